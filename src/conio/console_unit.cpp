@@ -1,0 +1,55 @@
+#include "conio/console_unit.h"
+
+#include "runtime/process_state.h"
+#include "runtime/report_run_error.h"
+
+namespace {
+
+ConsoleUnit* new_console_unit(platform::StdHandle handle) {
+  void* memory = platform::allocate_memory(sizeof(ConsoleUnit));
+  if (memory == nullptr) {
+    report_run_error(RunErrorCode::HeapSpaceLimitExceeded, IoStatementKind::NoStatement, nullptr);
+  }
+  ConsoleUnit* unit = static_cast<ConsoleUnit*>(memory);
+  unit->name = "CON";
+  unit->handle = handle;
+  unit->pos = 0;
+  unit->last = -1;
+  unit->line_open = false;
+  return unit;
+}
+
+}  // namespace
+
+void create_console_units() {
+  stdin_is_device = platform::is_character_device(platform::StdHandle::Input);
+  bool stdout_is_device = platform::is_character_device(platform::StdHandle::Output);
+  console_unit = new_console_unit(platform::StdHandle::Output);
+  if (!stdin_is_device || !stdout_is_device) {
+    console_output_unit = new_console_unit(platform::StdHandle::Output);
+    console_unit->handle = platform::StdHandle::Input;
+  }
+}
+
+void release_console_units() {
+  platform::release_memory(console_output_unit);
+  platform::release_memory(console_unit);
+  console_output_unit = nullptr;
+  console_unit = nullptr;
+}
+
+ConsoleUnit& output_console_unit() {
+  if (console_output_unit != nullptr) return *console_output_unit;
+  console_unit->handle = platform::StdHandle::Output;
+  return *console_unit;
+}
+
+ConsoleUnit& select_console_unit(Direction direction) {
+  if (direction == Direction::Input) {
+    if (console_output_unit == nullptr) console_unit->handle = platform::StdHandle::Input;
+    return *console_unit;
+  }
+  ConsoleUnit& unit = output_console_unit();
+  if (&unit == console_unit) unit.pos = 0;
+  return unit;
+}

@@ -1,0 +1,35 @@
+// Console units: the connections of the default unit to the standard handles.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+inline constexpr std::int32_t record_capacity = 132;
+
+// One connection of the default unit to a standard handle, with its record.
+struct ConsoleUnit {
+  const char* name;           // "CON", the name error reports give
+  platform::StdHandle handle;  // Input or Output, the handle transfers go to
+  std::uint8_t record[record_capacity];
+  std::int32_t pos;   // next character to put (output) or take (input)
+  std::int32_t last;  // last usable index; -1 when no input record is held
+  bool line_open;     // a record was written and its line not yet ended
+};
+
+enum class Direction { Output, Input };
+
+// Classifies the standard handles, sets `stdin_is_device`, and creates
+// `console_unit` and, unless both handles are character devices,
+// `console_output_unit`. Reports 6700 when their memory cannot be obtained.
+void create_console_units();
+
+// Releases the units created by create_console_units.
+void release_console_units();
+
+// The unit that serves a statement of `direction`, switching the shared
+// unit's handle when there is only one.
+ConsoleUnit& select_console_unit(Direction direction);
+
+// The unit that serves output, with the shared unit's handle set to output.
+ConsoleUnit& output_console_unit();

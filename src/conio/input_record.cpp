@@ -1,0 +1,51 @@
+#include "conio/input_record.h"
+
+#include "conio/output_record.h"
+#include "runtime/process_state.h"
+#include "runtime/report_run_error.h"
+
+void begin_console_read(ConsoleUnit& unit) {
+  if (!unit.line_open) return;
+  end_open_line(unit);
+  unit.last = -1;  // what the shared buffer held for output is no record
+}
+
+std::uint8_t next_input_char(ConsoleUnit& unit) {
+  if (unit.pos > unit.last) return fill_input_record(unit);
+  return unit.record[unit.pos++];
+}
+
+void give_back_input_char(ConsoleUnit& unit) { unit.pos -= 1; }
+
+std::uint8_t fill_input_record(ConsoleUnit& unit) {
+  // The platform layer delivers bytes untranslated: CR, LF and Ctrl+Z arrive as they are.
+  std::int32_t n = platform::read_request(unit.handle, unit.record, record_capacity);
+  unit.pos = 0;
+  unit.last = n - 1;
+  if (n == 0) report_run_error(RunErrorCode::EndOfFileEncountered, current_statement_kind, &unit);
+  if (n < 0) report_run_error(RunErrorCode::FileNotOpenForReading, current_statement_kind, &unit);
+  if (n < record_capacity && unit.record[n - 1] != '\n') {
+    unit.record[n] = '\n';  // a last line without its line end still ends
+    unit.last = n;
+  }
+  if (n == record_capacity && unit.record[n - 1] != '\n' && stdin_is_device) {
+    report_run_error(RunErrorCode::TerminalBufferOverflow, current_statement_kind, &unit);
+  }
+  if (n >= 3 && unit.record[n - 3] == ctrl_z) {
+    report_run_error(RunErrorCode::EndOfFileEncountered, current_statement_kind, &unit);
+  }
+  unit.pos = 1;
+  return unit.record[0];
+}
+
+void finish_input_record(ConsoleUnit& unit) {
+  if (!stdin_is_device) {
+    while (next_input_char(unit) != '\n') {
+    }
+  } else {
+    if (unit.pos == 0 && unit.last < 0) fill_input_record(unit);
+    unit.last = -1;
+    unit.pos = 0;
+  }
+  unit.line_open = false;
+}

@@ -1,0 +1,3 @@
+#include "runtime/start_up.h"
+
+int main() { start_up(); }

@@ -1,0 +1,98 @@
+// The platform layer: the few operating-system services the program needs,
+// declared in the program's own terms. Each back end (posix/, win32/, and the
+// fake one of the tests) implements every function declared here; nothing
+// above this layer includes a system header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// The three standard handles, valued as the units name them.
+enum class StdHandle : std::int32_t { Input = 0, Output = 1, Error = 2 };
+
+// Prepares the process for the program: on POSIX, SIGPIPE is ignored so that
+// a write to a pipe without a reader fails instead of killing the process.
+// Installs no other signal or console-control handling.
+void prepare_process();
+
+// True when the handle is a character device (a console or another device),
+// and also when it is missing, invalid or of a type that cannot be told.
+bool is_character_device(StdHandle handle);
+
+// One read request of at most `capacity` bytes into `buffer`. Returns the
+// number of bytes delivered, 0 at end of file (a broken pipe included), or -1
+// when the request failed. On a console, one typed line arrives per request,
+// ending in CR LF.
+std::int32_t read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
+
+// Why a write request stopped short.
+enum class WriteFailure { None, DiskFull, AccessDenied, LockViolation, Other };
+
+struct WriteResult {
+  std::int32_t written;  // bytes transferred before the request stopped
+  WriteFailure failure;  // None when no error was reported
+};
+
+// One write request: writes until every byte is out or the system fails
+// (interrupted calls are retried). `written` < `count` with `failure` None
+// means a call wrote no byte although the system reported no error.
+WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count);
+
+// Whether the system is of the NT family (its version's top bit is clear).
+bool query_os_is_nt_family();
+
+// The value of the environment variable `name` (matched without regard to
+// case, an exact-case match preferred), or nullptr when it is not set.
+const char* environment_value(const char* name);
+
+// Whether a file (or directory) of this path exists.
+bool file_exists(const char* path);
+
+// Why a program could not be run.
+enum class SpawnFailure { None, NotFound, AccessDenied, Other };
+
+struct SpawnResult {
+  SpawnFailure failure;    // None when the program ran
+  std::int32_t exit_code;  // its exit code when it ran
+};
+
+// The argument list of an interpreter call: the name as supplied, the switch
+// and the command text.
+struct CommandArguments {
+  const char* program_name;
+  const char* switch_text;
+  const char* command_text;
+};
+
+// Starts the program at `path` with the given arguments, sharing the
+// standard handles, environment and current directory, and waits without a
+// time limit until it ends.
+SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments);
+
+// Memory for the program's own storage; nullptr when none can be obtained.
+void* allocate_memory(std::size_t size);
+void release_memory(void* memory);
+
+// Ends the process at once with `status`.
+[[noreturn]] void exit_process(std::int32_t status);
+
+// The conventions by which the pause finds and runs a command interpreter.
+struct ShellConventions {
+  const char* nt_interpreter;        // default interpreter on an NT-family system
+  const char* other_interpreter;     // default interpreter otherwise
+  const char* switch_text;           // the switch put before the command text
+  const char* path_separators;       // characters that make a name a path
+  const char* relative_prefix;       // put before a name to make it relative
+  const char* const* extensions;     // tried in order on a name without a dot
+  std::size_t extension_count;
+  char search_list_separator;        // separates the directories of PATH
+  char directory_joiner;             // put between a directory and a name
+  const char* directory_end_chars;   // a directory ending in one needs no joiner
+};
+
+// The conventions of this platform.
+const ShellConventions& shell_conventions();
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+// POSIX back end of the platform layer.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+int fd_of(StdHandle handle) { return static_cast<int>(handle); }
+
+// A terminal on standard input stands for the console: each read hands over
+// one line ending in LF, which is delivered ending in CR LF. When only the CR
+// fits the request, the LF is held back for the next one.
+struct TerminalInput {
+  bool known = false;
+  bool is_terminal = false;
+  bool lf_held = false;
+};
+TerminalInput terminal_input;
+
+bool stdin_is_terminal() {
+  if (!terminal_input.known) {
+    terminal_input.is_terminal = isatty(0) == 1;
+    terminal_input.known = true;
+  }
+  return terminal_input.is_terminal;
+}
+
+std::int32_t plain_read(int fd, std::uint8_t* buffer, std::int32_t capacity) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
+    if (n >= 0) return static_cast<std::int32_t>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::int32_t terminal_read(std::uint8_t* buffer, std::int32_t capacity) {
+  if (terminal_input.lf_held) {
+    terminal_input.lf_held = false;
+    buffer[0] = '\n';
+    return 1;
+  }
+  std::int32_t n = plain_read(0, buffer, capacity);
+  if (n <= 0 || buffer[n - 1] != '\n') return n;
+  // A whole line of n - 1 characters: its LF becomes CR LF.
+  buffer[n - 1] = '\r';
+  if (n < capacity) {
+    buffer[n] = '\n';
+    return n + 1;
+  }
+  terminal_input.lf_held = true;
+  return n;
+}
+
+bool open_but_not_for_writing(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) == O_RDONLY;
+}
+
+WriteFailure failure_of(int error, int fd) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return WriteFailure::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return WriteFailure::AccessDenied;
+    case EBADF:
+      return open_but_not_for_writing(fd) ? WriteFailure::AccessDenied : WriteFailure::Other;
+    default:
+      return WriteFailure::Other;
+  }
+}
+
+SpawnFailure spawn_failure_of(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return SpawnFailure::NotFound;
+    case EACCES:
+    case EPERM:
+      return SpawnFailure::AccessDenied;
+    default:
+      return SpawnFailure::Other;
+  }
+}
+
+std::int32_t wait_for(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) == -1) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+// The value part of an "name=value" entry whose name is `name`, compared with
+// or without regard to case.
+const char* match_entry(const char* entry, const char* name, std::size_t length, bool exact) {
+  bool same = exact ? std::strncmp(entry, name, length) == 0 : strncasecmp(entry, name, length) == 0;
+  return same && entry[length] == '=' ? entry + length + 1 : nullptr;
+}
+
+const char* const no_extensions[] = {nullptr};
+
+const ShellConventions posix_conventions = {
+    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/",
+};
+
+}  // namespace
+
+void prepare_process() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool is_character_device(StdHandle handle) {
+  struct stat info;
+  if (fstat(fd_of(handle), &info) != 0) return true;
+  return S_ISCHR(info.st_mode);
+}
+
+std::int32_t read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  if (capacity <= 0) return 0;
+  if (handle == StdHandle::Input && stdin_is_terminal()) return terminal_read(buffer, capacity);
+  return plain_read(fd_of(handle), buffer, capacity);
+}
+
+WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
+  int fd = fd_of(handle);
+  std::int32_t written = 0;
+  while (written < count) {
+    ssize_t n = write(fd, bytes + written, static_cast<std::size_t>(count - written));
+    if (n > 0) {
+      written += static_cast<std::int32_t>(n);
+    } else if (n == 0) {
+      return {written, WriteFailure::None};
+    } else if (errno != EINTR) {
+      return {written, failure_of(errno, fd)};
+    }
+  }
+  return {written, WriteFailure::None};
+}
+
+bool query_os_is_nt_family() { return true; }
+
+const char* environment_value(const char* name) {
+  std::size_t length = std::strlen(name);
+  const char* folded = nullptr;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (const char* value = match_entry(*entry, name, length, true)) return value;
+    if (folded == nullptr) folded = match_entry(*entry, name, length, false);
+  }
+  return folded;
+}
+
+bool file_exists(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0;
+}
+
+SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return {SpawnFailure::Other, 0};
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  char* argv[] = {const_cast<char*>(arguments.program_name), const_cast<char*>(arguments.switch_text),
+                  const_cast<char*>(arguments.command_text), nullptr};
+  pid_t child = 0;
+  int error = posix_spawn(&child, path, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return {spawn_failure_of(error), 0};
+  return {SpawnFailure::None, wait_for(child)};
+}
+
+void* allocate_memory(std::size_t size) { return std::malloc(size); }
+
+void release_memory(void* memory) { std::free(memory); }
+
+void exit_process(std::int32_t status) { _exit(status); }
+
+const ShellConventions& shell_conventions() { return posix_conventions; }
+
+}  // namespace platform

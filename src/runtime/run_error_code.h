@@ -1,0 +1,35 @@
+// The run-time errors, valued by the number their report prints.
+#pragma once
+
+enum class RunErrorCode {
+  IntegerOverflowOnInput = 6100,
+  InvalidInteger = 6101,
+  MultipleRadixSpecifiers = 6302,
+  IllegalRadixSpecifier = 6303,
+  TerminalBufferOverflow = 6407,
+  FileReadOnlyOrLocked = 6421,
+  NoSpaceLeftOnDevice = 6422,
+  FileNotOpenForReading = 6500,
+  EndOfFileEncountered = 6501,
+  PositiveRepeatExpected = 6502,
+  MultipleRepeatField = 6503,
+  InvalidNumberInInput = 6504,
+  HeapSpaceLimitExceeded = 6700,
+  OutOfMemory = 6717,
+  ArrayTemporaryOutOfMemory = 6763,
+};
+
+// Every code, in increasing order of its number.
+inline constexpr RunErrorCode all_run_error_codes[] = {
+    RunErrorCode::IntegerOverflowOnInput, RunErrorCode::InvalidInteger,
+    RunErrorCode::MultipleRadixSpecifiers, RunErrorCode::IllegalRadixSpecifier,
+    RunErrorCode::TerminalBufferOverflow, RunErrorCode::FileReadOnlyOrLocked,
+    RunErrorCode::NoSpaceLeftOnDevice, RunErrorCode::FileNotOpenForReading,
+    RunErrorCode::EndOfFileEncountered, RunErrorCode::PositiveRepeatExpected,
+    RunErrorCode::MultipleRepeatField, RunErrorCode::InvalidNumberInInput,
+    RunErrorCode::HeapSpaceLimitExceeded, RunErrorCode::OutOfMemory,
+    RunErrorCode::ArrayTemporaryOutOfMemory,
+};
+
+// The fixed message text of `code`, zero-terminated.
+const char* run_error_message(RunErrorCode code);
