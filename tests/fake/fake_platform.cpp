@@ -1,0 +1,125 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace fake {
+namespace {
+
+State the_state;
+
+const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
+const char* const no_extensions[] = {nullptr};
+
+const platform::ShellConventions posix_style_conventions = {
+    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/",
+};
+
+}  // namespace
+
+const platform::ShellConventions windows_style_conventions = {
+    "cmd.exe", "command.com", "/c", "\\/:", ".\\", windows_extensions, 4, ';', '\\', "\\/",
+};
+
+State& state() { return the_state; }
+
+void reset() {
+  the_state = State{};
+  the_state.conventions = posix_style_conventions;
+}
+
+std::string written_to(platform::StdHandle handle) {
+  std::string all;
+  for (const WriteRequest& request : the_state.writes) {
+    if (request.handle == handle) all += request.bytes;
+  }
+  return all;
+}
+
+void queue_bytes(const std::string& bytes) { the_state.reads.push_back({ReadStep::Kind::Bytes, bytes}); }
+void queue_end_of_file() { the_state.reads.push_back({ReadStep::Kind::EndOfFile, {}}); }
+void queue_failure() { the_state.reads.push_back({ReadStep::Kind::Failure, {}}); }
+
+}  // namespace fake
+
+namespace platform {
+
+using fake::the_state;
+
+void prepare_process() {}
+
+bool is_character_device(StdHandle handle) {
+  return handle == StdHandle::Input ? the_state.stdin_is_device : the_state.stdout_is_device;
+}
+
+std::int32_t read_request(StdHandle, std::uint8_t* buffer, std::int32_t capacity) {
+  the_state.read_capacities.push_back(capacity);
+  if (the_state.reads.empty()) return 0;
+  fake::ReadStep& step = the_state.reads.front();
+  if (step.kind != fake::ReadStep::Kind::Bytes) {
+    std::int32_t result = step.kind == fake::ReadStep::Kind::EndOfFile ? 0 : -1;
+    the_state.reads.pop_front();
+    return result;
+  }
+  std::size_t n = std::min(step.bytes.size(), static_cast<std::size_t>(capacity));
+  std::memcpy(buffer, step.bytes.data(), n);
+  step.bytes.erase(0, n);
+  if (step.bytes.empty()) the_state.reads.pop_front();
+  return static_cast<std::int32_t>(n);
+}
+
+WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
+  std::size_t index = the_state.writes.size();
+  std::string asked(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+  the_state.writes.push_back({handle, asked});
+  for (const fake::WriteFault& fault : the_state.write_faults) {
+    if (fault.index == index) {
+      the_state.writes.back().bytes = asked.substr(0, static_cast<std::size_t>(fault.written));
+      return {fault.written, fault.failure};
+    }
+  }
+  return {count, WriteFailure::None};
+}
+
+bool query_os_is_nt_family() { return the_state.os_is_nt_family; }
+
+const char* environment_value(const char* name) {
+  auto exact = the_state.environment.find(name);
+  if (exact != the_state.environment.end()) return exact->second.c_str();
+  for (const auto& [key, value] : the_state.environment) {
+    if (strcasecmp(key.c_str(), name) == 0) return value.c_str();
+  }
+  return nullptr;
+}
+
+bool file_exists(const char* path) {
+  the_state.existence_checks.push_back(path);
+  return the_state.existing_files.count(path) != 0;
+}
+
+SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
+  the_state.spawns.push_back({path, arguments.program_name, arguments.switch_text, arguments.command_text});
+  auto result = the_state.spawn_results.find(path);
+  if (result == the_state.spawn_results.end()) return {SpawnFailure::Other, 0};
+  return result->second;
+}
+
+void* allocate_memory(std::size_t size) {
+  std::size_t index = the_state.allocations++;
+  if (the_state.failing_allocations.count(index) != 0) return nullptr;
+  the_state.live_allocations += 1;
+  return std::malloc(size);
+}
+
+void release_memory(void* memory) {
+  if (memory != nullptr) the_state.live_allocations -= 1;
+  std::free(memory);
+}
+
+void exit_process(std::int32_t status) { throw fake::ProcessExit{status}; }
+
+const ShellConventions& shell_conventions() { return the_state.conventions; }
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "program_fixture.h"
+
+#include "conio/console_unit.h"
+#include "runtime/process_state.h"
+#include "runtime/start_up.h"
+
+namespace {
+
+void reset_process_state() {
+  console_unit = nullptr;
+  console_output_unit = nullptr;
+  stdin_is_device = false;
+  current_statement_kind = IoStatementKind::NoStatement;
+  os_is_nt_family = false;
+  exit_steps = {};
+  terminating = false;
+  output_statement = {};
+}
+
+}  // namespace
+
+void ProgramTest::SetUp() {
+  fake::reset();
+  reset_process_state();
+}
+
+void ProgramTest::TearDown() {
+  // A test that stopped mid-run leaves its units behind; release them so that
+  // the next test starts clean.
+  if (!terminating) release_console_units();
+}
+
+void ProgramTest::set_devices(bool stdin_device, bool stdout_device) {
+  fake::state().stdin_is_device = stdin_device;
+  fake::state().stdout_is_device = stdout_device;
+}
+
+std::int32_t ProgramTest::run_program() {
+  return status_of([] { start_up(); });
+}

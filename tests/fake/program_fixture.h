@@ -1,0 +1,36 @@
+// A test fixture that runs the program, or pieces of it, over the fake back end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_platform.h"
+
+// Resets the fake back end and the process-wide state before each test.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Chooses the kinds of the standard handles.
+  void set_devices(bool stdin_is_device, bool stdout_is_device);
+
+  // Runs the whole program and returns its exit status.
+  std::int32_t run_program();
+
+  // Runs `body`, which must end the process, and returns the status.
+  template <typename Body>
+  std::int32_t status_of(Body body) {
+    try {
+      body();
+    } catch (const fake::ProcessExit& exit) {
+      return exit.status;
+    }
+    ADD_FAILURE() << "the process did not end";
+    return -1;
+  }
+
+  std::string out() const { return fake::written_to(platform::StdHandle::Output); }
+  std::string err() const { return fake::written_to(platform::StdHandle::Error); }
+};
