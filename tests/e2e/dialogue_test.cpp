@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,28 @@ struct HandleMode {
 
 class Dialogue : public ::testing::TestWithParam<HandleMode> {};
 
+void PrintTo(const HandleMode& m, std::ostream* os) { *os << m.name; }
+
 TEST_P(Dialogue, ReferenceRunIsExactAndEndsWithStatusZero) {
     const HandleMode& mode = GetParam();
+    TempDir dir;
     RunRequest req;
     req.in = mode.in;
     req.out = mode.out;
-    // Eight elements and an empty line for the pause, whatever the source.
+    req.cwd = dir.path();
+    // Eight elements and the reply to the pause. Where standard output cannot
+    // be read back, the reply is a command that leaves a file behind: it runs
+    // only if the whole dialogue read its input up to the pause.
     std::vector<std::string> all = kElementLines;
-    all.push_back("");
+    all.push_back(mode.out_bytes ? "" : "echo ran > ran.txt");
     req.input = input_of(typed(all));
 
     RunResult r = run_matris(req);
     expect_exit(r, 0);
     if (mode.out_bytes) {
         EXPECT_EQ(r.out, *mode.out_bytes);
+    } else {
+        EXPECT_EQ(read_file(dir.file("ran.txt")), "ran\n");
     }
     EXPECT_EQ(r.err, "");
     // Nothing is ever written to the terminal that standard input reads from
@@ -93,6 +102,8 @@ struct ProductCase {
     const char* row2;
 };
 
+void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
+
 class Product : public ::testing::TestWithParam<ProductCase> {};
 
 TEST_P(Product, RowsShowTheWrappedProduct) {
@@ -143,6 +154,8 @@ struct ValueCase {
     const char* row1;
     Where where = Where::Both;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1", ""};
 const char* const kValueRow2 = "[          3           4]";

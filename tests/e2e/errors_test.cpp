@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct ErrorCase {
     std::optional<std::string> out_bytes;  // nullopt where standard output cannot be read back
     std::string err_bytes;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class RunError : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -112,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A missing standard input counts as a console, so the unit is shared.
         ErrorCase{"StdinClosed", StdinKind::Closed, StdoutKind::Terminal, "", kRecordNotFinished, k6500},
         ErrorCase{"StdinDevNull", StdinKind::DevNull, StdoutKind::Terminal, "", kRecordNotFinished, k6501},
-        ErrorCase{"StdoutDevFull", T, StdoutKind::DevFull, typed(kElementLines) + "\n", std::nullopt, k6422}),
+        ErrorCase{"StdoutDevFull", T, StdoutKind::DevFull, typed(kElementLines) + "\n", std::nullopt, k6422},
+        // From a file the pause meets the end of input; the report names the
+        // last statement, the WRITE of the last product row.
+        ErrorCase{"NoReplyLineOutputToTerminal", StdinKind::File, StdoutKind::Terminal, typed(kElementLines),
+                  kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::string kCtrlZAtEndOfFirstRead = "1\n2\n3\n4\n5\n6\n7\n8\n\x1a\r\n";
@@ -143,8 +150,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NoReplyLineInPipe", StdinKind::Pipe, StdoutKind::Pipe, typed(kElementLines),
                   kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
         ErrorCase{"LastElementWithoutLineEnd", StdinKind::File, StdoutKind::File, "1\n2\n3\n4\n5\n6\n7\n8",
-                  kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
-        ErrorCase{"NoReplyLineOutputToTerminal", StdinKind::File, StdoutKind::Terminal, typed(kElementLines),
                   kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write}),
     [](const auto& info) { return std::string(info.param.name); });
 

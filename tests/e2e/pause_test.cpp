@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct ReplyCase {
     std::string reply;                    // raw bytes after the eight element lines
     std::optional<std::string> command;   // nullopt: nothing is run
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class PauseReply : public ::testing::TestWithParam<ReplyCase> {
 protected:
@@ -161,8 +164,8 @@ TEST(PosixComspec, VariableNameMatchesWithoutRegardToCase) {
 TEST(PosixComspec, UnusableInterpreterFallsBackToBinSh) {
     struct Case {
         const char* name;
-        std::string comspec_file;  // relative to the directory; empty: no file made
-        bool make_file;
+        std::string comspec_file;  // in the working directory
+        bool make_file;            // false: the file does not exist
     };
     for (const Case& c : {Case{"missing", "no-such-shell", false}, Case{"not executable", "plain-file", true}}) {
         SCOPED_TRACE(c.name);
@@ -192,6 +195,8 @@ struct ShellCase {
     const char* file = nullptr;         // a file the command writes in the working directory
     const char* file_bytes = nullptr;
 };
+
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
 
 class Shell : public ::testing::TestWithParam<ShellCase> {};
 
@@ -237,6 +242,8 @@ struct InterruptCase {
     std::string wait_for;     // Ctrl+C is typed once standard output shows this
     std::string out_bytes;
 };
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 

@@ -137,12 +137,6 @@ std::vector<std::string> program_command() {
     return command;
 }
 
-std::vector<InputChunk> lines(const std::vector<std::string>& typed) {
-    std::string all;
-    for (const auto& line : typed) all += line + "\n";
-    return {InputChunk{all, ""}};
-}
-
 TempDir::TempDir() {
     std::string base = std::filesystem::temp_directory_path().string() + "/matris-e2e-XXXXXX";
     std::vector<char> buf(base.begin(), base.end());
@@ -177,6 +171,9 @@ RunResult run_matris(const RunRequest& request) {
     RunResult result;
     TempDir scratch;
     const std::string cwd = request.cwd.empty() ? scratch.path() : request.cwd;
+    // A slow launcher may need more time: MATRIS_E2E_TIMEOUT in seconds.
+    double timeout = request.timeout_seconds;
+    if (const char* t = std::getenv("MATRIS_E2E_TIMEOUT"); t && std::atof(t) > 0) timeout = std::atof(t);
 
     // What the child gets as 0, 1, 2 (-1: closed), and what the runner keeps.
     int child_fd[3] = {-1, -1, -1};
@@ -186,7 +183,6 @@ RunResult run_matris(const RunRequest& request) {
     int stderr_reader = -1;
     int controlling_slave = -1;  // terminal the child takes as its controlling one
     std::string stdout_file;
-    std::vector<int> to_close_after_fork;
 
     auto fail = [&](const std::string& why) {
         result.setup_error = why;
@@ -325,8 +321,9 @@ RunResult run_matris(const RunRequest& request) {
         _exit(127);
     }
 
+    // The terminals' slaves go with child_fd: only the child holds them now,
+    // so their masters report EIO once it (and anything it started) is gone.
     for (int& fd : child_fd) close_fd(fd);
-    // The terminals' slaves are closed with child_fd; only the child holds them now.
 
     if (stdin_writer >= 0) set_nonblocking(stdin_writer);
     if (stdout_reader >= 0) set_nonblocking(stdout_reader);
@@ -389,8 +386,8 @@ RunResult run_matris(const RunRequest& request) {
         // Done when the child is gone and every stream has reached its end
         // (a terminal's master reports EIO once no slave descriptor is left).
         if (reaped && stdout_reader < 0 && stderr_reader < 0 && stdin_master < 0) break;
-        if (reaped && seconds_since(start) > request.timeout_seconds + 2.0) break;  // a grandchild holds a pipe
-        if (!reaped && seconds_since(start) > request.timeout_seconds) {
+        if (reaped && seconds_since(start) > timeout + 2.0) break;  // a grandchild holds a pipe
+        if (!reaped && seconds_since(start) > timeout) {
             result.timed_out = true;
             kill(-pid, SIGKILL);
             kill(pid, SIGKILL);

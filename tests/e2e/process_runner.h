@@ -72,9 +72,6 @@ std::vector<std::string> program_command();
 
 RunResult run_matris(const RunRequest& request);
 
-// Typed-line helpers: each line ends in LF, the Enter key of the terminal.
-std::vector<InputChunk> lines(const std::vector<std::string>& typed);
-
 // A temporary directory removed with everything in it at scope exit.
 class TempDir {
 public:
