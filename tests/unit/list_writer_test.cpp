@@ -10,6 +10,7 @@
 #include "conio/console_unit.h"
 #include "conio/list_writer.h"
 #include "program_fixture.h"
+#include "runtime/process_state.h"
 #include "unit_support.h"
 
 namespace {
@@ -57,7 +58,7 @@ struct LayoutCase {
   std::vector<std::string> requests;  // the write requests to standard output
 };
 
-const std::string prompt_1_2 = field("1", 10) + ".Satir, " + field("2", 11) + ".Sutun degerini giriniz:";
+const std::string prompt_1_2 = field("1", 11) + ".Satir, " + field("2", 11) + ".Sutun degerini giriniz:";
 
 const LayoutCase layout_cases[] = {
     {"element prompt on an open line",
@@ -80,14 +81,14 @@ const LayoutCase layout_cases[] = {
      {integer(1), integer(-22), integer(333), integer(4444), integer(55555), integer(-666666), integer(7777777)},
      true,
      {"\r\n",
-      field("1", 10) + field("-22", 12) + field("333", 12) + field("4444", 12) + field("55555", 12) +
+      field("1", 11) + field("-22", 12) + field("333", 12) + field("4444", 12) + field("55555", 12) +
           field("-666666", 12),
       "\r\n", field("7777777", 11)}},
     {"most negative value alone has no blank before it", {integer(int32_min)}, true, {"\r\n", "-2147483648"}},
     {"most negative value after another integer has one blank before it",
      {integer(5), integer(int32_min)},
      true,
-     {"\r\n", field("5", 10) + " -2147483648"}},
+     {"\r\n", field("5", 11) + " -2147483648"}},
     {"most negative value beginning a record loses its sign to the carriage control",
      {characters(pattern(70)), integer(int32_min)},
      true,
@@ -107,7 +108,7 @@ const LayoutCase layout_cases[] = {
     {"character item after an integer split at the end of the record",
      {integer(5), characters(pattern(80))},
      true,
-     {"\r\n", field("5", 10) + pattern(80).substr(0, 68), "\r\n", pattern(80).substr(68)}},
+     {"\r\n", field("5", 11) + pattern(80).substr(0, 68), "\r\n", pattern(80).substr(68)}},
     {"character item exactly filling the record is followed by an empty line",
      {characters(pattern(79))},
      true,
@@ -115,7 +116,7 @@ const LayoutCase layout_cases[] = {
     {"character item exactly filling the rest after an integer",
      {integer(5), characters(pattern(68))},
      true,
-     {"\r\n", field("5", 10) + pattern(68), "\r\n"}},
+     {"\r\n", field("5", 11) + pattern(68), "\r\n"}},
     {"character item after an exactly filled record starts after the leading blank",
      {characters(pattern(79)), characters("xy")},
      true,
@@ -123,11 +124,11 @@ const LayoutCase layout_cases[] = {
     {"zero-length item gives the next integer an 11-column field",
      {integer(5), characters(""), integer(6)},
      true,
-     {"\r\n", field("5", 10) + field("6", 11)}},
+     {"\r\n", field("5", 11) + field("6", 11)}},
     {"negative length counts as zero",
      {integer(5), characters("abc", -3), integer(6)},
      true,
-     {"\r\n", field("5", 10) + field("6", 11)}},
+     {"\r\n", field("5", 11) + field("6", 11)}},
     {"only the given length of a character item is written",
      {characters("abcdef", 3), characters("  ")},
      true,

@@ -1,0 +1,101 @@
+// Memory that cannot be obtained: each allocation of a run failing in turn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+#include "unit_support.h"
+
+namespace {
+
+// The allocations of a run, in the order they are made.
+enum class Step { FirstUnit, OutputUnit, FirstMatrix, SecondMatrix, ProductTemporary, PauseMessage };
+
+struct AllocationCase {
+  const char* name;
+  Step step;
+  bool console;  // both standard handles on the console: one unit only
+  std::string report;
+  std::string tail;  // what standard output ends with before the report
+  bool line_end_after_report;
+  std::string absent;  // text that must not have been written
+};
+
+const std::string heap = unit::plain_report("6700", "heap space limit exceeded");
+const std::string out_of_memory = unit::plain_report("6717", "out of memory");
+const std::string temporary = unit::plain_report("6763", "cannot allocate array temporary - out of memory");
+const std::string last_prompt = "          2.Satir,           2.Sutun degerini giriniz:";
+const std::string last_row = "[         43          50]";
+
+const AllocationCase allocation_cases[] = {
+    {"the unit", Step::FirstUnit, true, heap, "", false, ""},
+    {"the input unit", Step::FirstUnit, false, heap, "", false, ""},
+    {"the output unit", Step::OutputUnit, false, heap, "", false, ""},
+    {"first matrix", Step::FirstMatrix, true, out_of_memory, "Ilk matrisin degerlerini giriniz:", true, "Satir"},
+    {"first matrix", Step::FirstMatrix, false, out_of_memory, "Ilk matrisin degerlerini giriniz:", true, "Satir"},
+    {"second matrix", Step::SecondMatrix, true, out_of_memory,
+     "2.Sutun degerini giriniz:\r\n\r\nIkinci matrisin degerlerini giriniz:", true, ""},
+    {"second matrix", Step::SecondMatrix, false, out_of_memory,
+     "2.Sutun degerini giriniz:\r\n\r\nIkinci matrisin degerlerini giriniz:", true, ""},
+    // On the console the last element's line ended the prompt line; redirected, it is still open.
+    {"product temporary", Step::ProductTemporary, true, temporary, last_prompt + "\r\n", false, "Carpim"},
+    {"product temporary", Step::ProductTemporary, false, temporary, last_prompt, true, "Carpim"},
+    {"pause message", Step::PauseMessage, true, heap, last_row + "\r\n", true, "Programi"},
+    {"pause message", Step::PauseMessage, false, heap, last_row + "\r\n", true, "Programi"},
+};
+
+std::size_t allocation_index(Step step, bool console) {
+  const std::size_t units = console ? 1 : 2;
+  switch (step) {
+    case Step::FirstUnit: return 0;
+    case Step::OutputUnit: return 1;
+    case Step::FirstMatrix: return units;
+    case Step::SecondMatrix: return units + 1;
+    case Step::ProductTemporary: return units + 2;
+    case Step::PauseMessage: return units + 3;
+  }
+  return 0;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+using AllocationTest = ProgramTest;
+
+TEST_F(AllocationTest, EachAllocationFailingInTurn) {
+  for (const AllocationCase& c : allocation_cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.console ? " on a console" : " redirected"));
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(c.console, c.console);
+    unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, c.console);
+    fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
+
+    EXPECT_EQ(run_program(), 1);
+    EXPECT_EQ(err(), c.report);
+    const std::string o = out();
+    const std::string line_end = c.line_end_after_report ? "\r\n" : "";
+    EXPECT_TRUE(ends_with(o, c.tail + line_end)) << o.substr(o.size() > 200 ? o.size() - 200 : 0);
+    if (c.tail.empty()) {
+      EXPECT_EQ(o, "");
+    }
+    if (!c.absent.empty()) {
+      EXPECT_EQ(o.find(c.absent), std::string::npos);
+    }
+
+    // Everything written before the report stays ahead of it; only the
+    // exit step's line end follows.
+    const std::vector<fake::WriteRequest>& writes = fake::state().writes;
+    std::size_t report_at = 0;
+    while (report_at < writes.size() && writes[report_at].handle != platform::StdHandle::Error) ++report_at;
+    ASSERT_LT(report_at, writes.size());
+    std::string after;
+    for (std::size_t i = report_at + 1; i < writes.size(); ++i) after += writes[i].bytes;
+    EXPECT_EQ(after, line_end);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Input records: the physical reads behind an input statement, their checks,
+// and where the next statement continues.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conio/console_unit.h"
+#include "conio/input_record.h"
+#include "conio/list_reader.h"
+#include "program_fixture.h"
+#include "runtime/process_state.h"
+#include "unit_support.h"
+
+namespace {
+
+using Kind = fake::ReadStep::Kind;
+
+fake::ReadStep bytes(const std::string& text) { return {Kind::Bytes, text}; }
+const fake::ReadStep end_of_file = {Kind::EndOfFile, {}};
+const fake::ReadStep failure = {Kind::Failure, {}};
+
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
+
+const std::string end_of_file_report = unit::read_report("6501", "end of file encountered");
+const std::string read_failure_report = unit::read_report("6500", "file not open for reading or file locked");
+const std::string overflow_report = unit::read_report("6407", "terminal buffer overflow");
+
+struct RecordCase {
+  const char* name;
+  bool console;
+  std::vector<fake::ReadStep> reads;
+  std::string report;  // empty when the element is read
+  std::int32_t value;
+  std::size_t reads_made;
+};
+
+const RecordCase record_cases[] = {
+    {"console line", true, {bytes("5\r\n")}, "", 5, 1},
+    {"empty console line is skipped", true, {bytes("\r\n"), bytes("5\r\n")}, "", 5, 2},
+    {"130 characters fill the read exactly", true, {bytes(blanks(125) + "12345\r\n")}, "", 12345, 1},
+    {"131 characters overflow the terminal buffer", true, {bytes(blanks(126) + "12345\r\n")}, overflow_report, 0, 1},
+    {"overflow is found before a Ctrl+Z third from the end", true,
+     {bytes(blanks(129) + "\x1a" "zz\r\n")}, overflow_report, 0, 1},
+    {"Ctrl+Z alone on a console line", true, {bytes("\x1a\r\n")}, end_of_file_report, 0, 1},
+    {"digits then Ctrl+Z on a console line", true, {bytes("12\x1a\r\n")}, end_of_file_report, 0, 1},
+    {"Ctrl+Z inside a console line is a byte of the record", true, {bytes("1\x1a" "2\r\n")}, "", 1, 1},
+    {"console characters without a line end", true, {bytes("42")}, "", 42, 1},
+    {"console end of file", true, {end_of_file}, end_of_file_report, 0, 1},
+    {"nothing left to read", true, {}, end_of_file_report, 0, 1},
+    {"console read failure", true, {failure}, read_failure_report, 0, 1},
+    {"redirected stream ending in Ctrl+Z CR LF fails at its first read", false,
+     {bytes("1\n2\x1a\r\n")}, end_of_file_report, 0, 1},
+    {"redirected read with Ctrl+Z third from its end", false,
+     {bytes("5\n" + blanks(127) + "\x1a  \n6\n")}, end_of_file_report, 0, 1},
+    {"redirected Ctrl+Z elsewhere in the read", false, {bytes("5\n" + blanks(126) + "\x1a   \n6\n")}, "", 5, 1},
+    {"redirected last line without a line end", false, {bytes("42")}, "", 42, 1},
+    {"131 bytes without a line end still get one", false, {bytes("42" + blanks(129))}, "", 42, 1},
+    {"value straddling two reads", false, {bytes(blanks(129) + "12345\n")}, "", 12345, 2},
+    {"redirected line longer than a read", false, {bytes(blanks(300) + "77\n")}, "", 77, 3},
+    {"redirected full read without LF is no overflow", false, {bytes(blanks(132) + "8\n")}, "", 8, 2},
+    {"rest of the line runs into the end of the file", false, {bytes("5" + blanks(131))}, end_of_file_report, 0, 2},
+    {"redirected end of file", false, {end_of_file}, end_of_file_report, 0, 1},
+    {"redirected read failure", false, {failure}, read_failure_report, 0, 1},
+};
+
+using InputRecordTest = ProgramTest;
+
+TEST_F(InputRecordTest, ReadsBehindOneElement) {
+  for (const RecordCase& c : record_cases) {
+    SCOPED_TRACE(c.name);
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(c.console, c.console);
+    for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
+    create_console_units();
+    std::int32_t element = -1;
+    if (c.report.empty()) {
+      read_integer_statement(element);
+      EXPECT_EQ(element, c.value);
+      EXPECT_EQ(err(), "");
+    } else {
+      EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
+      EXPECT_EQ(err(), c.report);
+    }
+    EXPECT_EQ(fake::state().read_capacities, std::vector<std::int32_t>(c.reads_made, record_capacity));
+  }
+}
+
+TEST_F(InputRecordTest, ShortReadGetsALineEnd) {
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "redirected");
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(console, console);
+    fake::queue_bytes("42");
+    create_console_units();
+    EXPECT_EQ(fill_input_record(*console_unit), '4');
+    EXPECT_EQ(console_unit->pos, 1);
+    EXPECT_EQ(console_unit->last, 2);
+    EXPECT_EQ(console_unit->record[2], '\n');
+  }
+}
+
+// A statement that takes no value still ends its record: on a console it
+// reads one line and drops it, redirected it skips through the next LF.
+TEST_F(InputRecordTest, StatementTakingNothingConsumesOneLine) {
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "redirected");
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(console, console);
+    unit::queue_lines({"7 1", "8"}, console);
+    create_console_units();
+    ConsoleUnit& unit = select_console_unit(Direction::Input);
+    begin_console_read(unit);
+    ListReader reader(unit);
+    reader.begin_statement();
+    reader.end_statement();
+    EXPECT_EQ(fake::state().read_capacities.size(), 1u);
+    std::int32_t element = 0;
+    read_integer_statement(element);
+    EXPECT_EQ(element, 8);
+    EXPECT_EQ(fake::state().read_capacities.size(), console ? 2u : 1u);
+  }
+}
+
+TEST_F(InputRecordTest, RedirectedStatementsContinueAfterTheLineEnd) {
+  set_devices(false, true);
+  fake::queue_bytes("1 9\n2,9\n\n3\n");
+  create_console_units();
+  std::int32_t elements[3] = {};
+  for (std::int32_t& element : elements) read_integer_statement(element);
+  EXPECT_EQ(elements[0], 1);
+  EXPECT_EQ(elements[1], 2);
+  EXPECT_EQ(elements[2], 3);
+  EXPECT_EQ(fake::state().read_capacities.size(), 1u);
+  EXPECT_EQ(console_unit->pos, console_unit->last + 1);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Console units, the line rules of output records, and failed record writes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conio/console_unit.h"
+#include "conio/list_reader.h"
+#include "conio/list_writer.h"
+#include "program_fixture.h"
+#include "runtime/exit_program.h"
+#include "runtime/finish_console_io.h"
+#include "runtime/process_state.h"
+#include "unit_support.h"
+
+namespace {
+
+using platform::StdHandle;
+using platform::WriteFailure;
+
+void write_text_statement(const std::string& text) {
+  ListWriter writer;
+  writer.begin();
+  if (!text.empty()) writer.put_characters(text.data(), static_cast<std::int32_t>(text.size()));
+  writer.finish();
+}
+
+struct HandleKinds {
+  bool stdin_device;
+  bool stdout_device;
+};
+
+const HandleKinds all_handle_kinds[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+
+std::string describe(const HandleKinds& kinds) {
+  return std::string("stdin ") + (kinds.stdin_device ? "device" : "redirected") + ", stdout " +
+         (kinds.stdout_device ? "device" : "redirected");
+}
+
+using ConsoleUnitsTest = ProgramTest;
+
+TEST_F(ConsoleUnitsTest, UnitsFollowTheKindsOfTheStandardHandles) {
+  for (const HandleKinds& kinds : all_handle_kinds) {
+    SCOPED_TRACE(describe(kinds));
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(kinds.stdin_device, kinds.stdout_device);
+    create_console_units();
+    const bool shared = kinds.stdin_device && kinds.stdout_device;
+
+    EXPECT_EQ(stdin_is_device, kinds.stdin_device);
+    ASSERT_NE(console_unit, nullptr);
+    EXPECT_STREQ(console_unit->name, "CON");
+    EXPECT_EQ(console_unit->pos, 0);
+    EXPECT_EQ(console_unit->last, -1);
+    EXPECT_FALSE(console_unit->line_open);
+    EXPECT_EQ(fake::state().allocations, shared ? 1u : 2u);
+    if (shared) {
+      EXPECT_EQ(console_output_unit, nullptr);
+    } else {
+      ASSERT_NE(console_output_unit, nullptr);
+      EXPECT_STREQ(console_output_unit->name, "CON");
+      EXPECT_EQ(console_output_unit->handle, StdHandle::Output);
+      EXPECT_EQ(console_output_unit->pos, 0);
+      EXPECT_EQ(console_output_unit->last, -1);
+      EXPECT_FALSE(console_output_unit->line_open);
+      EXPECT_EQ(console_unit->handle, StdHandle::Input);
+    }
+
+    ConsoleUnit& output = select_console_unit(Direction::Output);
+    EXPECT_EQ(&output, shared ? console_unit : console_output_unit);
+    EXPECT_EQ(output.handle, StdHandle::Output);
+    ConsoleUnit& input = select_console_unit(Direction::Input);
+    EXPECT_EQ(&input, console_unit);
+    EXPECT_EQ(input.handle, StdHandle::Input);
+    if (!shared) {
+      EXPECT_EQ(console_output_unit->handle, StdHandle::Output);
+    }
+  }
+}
+
+// Output, input, output again and termination: on the shared unit the input
+// statement ends the line (CR LF before the typed line) and leaves it closed;
+// with a separate output unit input never touches the output line.
+TEST_F(ConsoleUnitsTest, LineEndsAroundInputStatements) {
+  using Requests = std::vector<std::string>;
+  for (const HandleKinds& kinds : all_handle_kinds) {
+    SCOPED_TRACE(describe(kinds));
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(kinds.stdin_device, kinds.stdout_device);
+    unit::queue_lines({"5", "7"}, kinds.stdin_device);
+    create_console_units();
+    const bool shared = kinds.stdin_device && kinds.stdout_device;
+    ASSERT_TRUE(shared || console_output_unit != nullptr);
+    std::size_t seen = 0;
+    auto new_requests = [&seen] {
+      Requests all = unit::output_requests();
+      Requests fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+      seen = all.size();
+      return fresh;
+    };
+    std::int32_t element = 0;
+
+    write_text_statement("abc");
+    EXPECT_EQ(new_requests(), Requests{"abc"});
+    read_integer_statement(element);
+    EXPECT_EQ(element, 5);
+    EXPECT_EQ(new_requests(), shared ? Requests{"\r\n"} : Requests{});
+    EXPECT_EQ(console_unit->line_open, false);
+    if (!shared) {
+      EXPECT_TRUE(console_output_unit->line_open);
+    }
+
+    write_text_statement("");  // an empty line
+    EXPECT_EQ(new_requests(), shared ? Requests{} : Requests{"\r\n"});
+    write_text_statement("def");
+    EXPECT_EQ(new_requests(), (Requests{"\r\n", "def"}));
+
+    read_integer_statement(element);
+    EXPECT_EQ(element, 7);
+    EXPECT_EQ(new_requests(), shared ? Requests{"\r\n"} : Requests{});
+    finish_console_io();
+    EXPECT_EQ(new_requests(), shared ? Requests{} : Requests{"\r\n"});
+    EXPECT_EQ(fake::written_to(StdHandle::Error), "");
+  }
+}
+
+struct WriteFailureCase {
+  const char* name;
+  std::size_t index;  // 0 "first", 1 CR LF, 2 "second", 3 CR LF, 4 "third", 5 the final CR LF
+  std::int32_t written;
+  WriteFailure failure;
+  std::int32_t status;
+  std::string report;
+  std::string out;
+};
+
+const std::string disk_full = unit::write_report("6422", "no space left on device");
+const std::string read_only = unit::write_report("6421", "file read-only or locked against writing");
+
+const WriteFailureCase write_failure_cases[] = {
+    {"disk full after part of the text", 2, 3, WriteFailure::DiskFull, 1, disk_full, "first\r\nsec\r\n"},
+    {"disk full before any byte", 2, 0, WriteFailure::DiskFull, 1, disk_full, "first\r\n\r\n"},
+    {"no byte written and no error", 2, 0, WriteFailure::None, 1, disk_full, "first\r\n\r\n"},
+    {"access denied", 2, 0, WriteFailure::AccessDenied, 1, read_only, "first\r\n\r\n"},
+    {"lock violation", 2, 2, WriteFailure::LockViolation, 1, read_only, "first\r\nse\r\n"},
+    {"first record refused: no line open yet", 0, 0, WriteFailure::AccessDenied, 1, read_only, ""},
+    {"other failure is ignored", 2, 1, WriteFailure::Other, 0, "", "first\r\ns\r\nthird\r\n"},
+    {"leading CR LF on a full disk is ignored", 1, 0, WriteFailure::DiskFull, 0, "", "firstsecond\r\nthird\r\n"},
+    {"leading CR LF refused is ignored", 1, 1, WriteFailure::AccessDenied, 0, "", "first\rsecond\r\nthird\r\n"},
+    {"leading CR LF writing nothing is ignored", 1, 0, WriteFailure::None, 0, "", "firstsecond\r\nthird\r\n"},
+    {"final CR LF failing is ignored", 5, 0, WriteFailure::DiskFull, 0, "", "first\r\nsecond\r\nthird"},
+};
+
+using WriteFailureTest = ProgramTest;
+
+TEST_F(WriteFailureTest, FailedRecordWrites) {
+  for (const HandleKinds& kinds : {HandleKinds{true, true}, HandleKinds{false, false}}) {
+    for (const WriteFailureCase& c : write_failure_cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + describe(kinds));
+      ProgramTest::TearDown();
+      ProgramTest::SetUp();
+      set_devices(kinds.stdin_device, kinds.stdout_device);
+      fake::state().write_faults.push_back({c.index, c.written, c.failure});
+      create_console_units();
+      register_exit_step(finish_console_io);
+      std::int32_t status = status_of([] {
+        write_text_statement("first");
+        write_text_statement("second");
+        write_text_statement("third");
+        exit_program(0);
+      });
+      EXPECT_EQ(status, c.status);
+      EXPECT_EQ(err(), c.report);
+      EXPECT_EQ(out(), c.out);
+      if (!c.report.empty() && !c.out.empty()) {
+        // The report comes first; the exit step then ends the open line.
+        ASSERT_GE(fake::state().writes.size(), 2u);
+        const fake::WriteRequest& last = fake::state().writes.back();
+        EXPECT_EQ(last.handle, StdHandle::Output);
+        EXPECT_EQ(last.bytes, "\r\n");
+        EXPECT_EQ(fake::state().writes[fake::state().writes.size() - 2].handle, StdHandle::Error);
+      }
+    }
+  }
+}
+
+// A record lost to a failure that is no error: the dialogue goes on to its end.
+TEST_F(WriteFailureTest, DialogueGoesOnAfterAnIgnoredFailure) {
+  set_devices(false, false);
+  fake::queue_bytes("1\n2\n3\n4\n5\n6\n7\n8\n\n");
+  fake::state().write_faults.push_back({2, 0, WriteFailure::Other});  // the second banner row
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(fake::state().writes[2].bytes, "");
+  const std::string ending = "[         43          50]\r\nProgrami sonlandirmak icin enter a basiniz.\r\n\r\n";
+  const std::string o = out();
+  ASSERT_GE(o.size(), ending.size());
+  EXPECT_EQ(o.substr(o.size() - ending.size()), ending);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// The closing pause: its prompt, the reply on a console and redirected, and
+// the command run from a reply.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conio/console_unit.h"
+#include "conio/input_record.h"
+#include "conio/list_reader.h"
+#include "conio/list_writer.h"
+#include "program_fixture.h"
+#include "runtime/pause_with_message.h"
+#include "runtime/process_state.h"
+#include "runtime/run_shell_command.h"
+#include "unit_support.h"
+
+namespace {
+
+using platform::SpawnFailure;
+using platform::SpawnResult;
+
+const std::string message = "Programi sonlandirmak icin enter a basiniz.";
+const std::string none;  // no command is run
+
+// Every reply is run through a recording interpreter named by COMSPEC.
+void install_recording_interpreter() {
+  fake::state().environment["COMSPEC"] = "/opt/rec";
+  fake::state().existing_files.insert("/opt/rec");
+  fake::state().spawn_results["/opt/rec"] = {SpawnFailure::None, 3};
+}
+
+void pause() { pause_with_message(static_cast<std::int32_t>(message.size()), message.c_str()); }
+
+// The command texts run, in order.
+std::vector<std::string> commands_run() {
+  std::vector<std::string> commands;
+  for (const fake::SpawnCall& call : fake::state().spawns) {
+    EXPECT_EQ(call.path, "/opt/rec");
+    EXPECT_EQ(call.program_name, "/opt/rec");
+    EXPECT_EQ(call.switch_text, "-c");
+    commands.push_back(call.command_text);
+  }
+  return commands;
+}
+
+struct ConsoleReplyCase {
+  const char* name;
+  fake::ReadStep read;
+  std::string command;
+  std::string left_unread;  // what stays in the console's input
+};
+
+const std::string long_line = [] {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += static_cast<char>('A' + i % 26);
+  return text;
+}();
+
+fake::ReadStep line(const std::string& bytes) { return {fake::ReadStep::Kind::Bytes, bytes}; }
+
+const ConsoleReplyCase console_reply_cases[] = {
+    {"command", line("dir\r\n"), "dir", ""},
+    {"trailing blanks and tabs removed", line("dir   \t\r\n"), "dir", ""},
+    {"leading blank kept", line(" x\r\n"), " x", ""},
+    {"inner tab kept", line("a\tb\r\n"), "a\tb", ""},
+    {"one character is no command", line("x\r\n"), none, ""},
+    {"one character and blanks is no command", line("x \t \r\n"), none, ""},
+    {"empty reply", line("\r\n"), none, ""},
+    {"two bytes are too few for a reply", line("ab"), none, ""},
+    {"the last two bytes are dropped", line("abcd"), "ab", ""},
+    {"a long line gives its first 126 characters", line(long_line + "\r\n"), long_line.substr(0, 126),
+     long_line.substr(128) + "\r\n"},
+    {"Ctrl+Z is no error", line("\x1a\r\n"), none, ""},
+    {"end of file is an empty reply", {fake::ReadStep::Kind::EndOfFile, {}}, none, ""},
+    {"a failed read is an empty reply", {fake::ReadStep::Kind::Failure, {}}, none, ""},
+};
+
+using PauseTest = ProgramTest;
+
+TEST_F(PauseTest, ReplyFromAConsole) {
+  for (bool stdout_device : {true, false}) {
+    for (const ConsoleReplyCase& c : console_reply_cases) {
+      SCOPED_TRACE(std::string(c.name) + (stdout_device ? "" : ", output redirected"));
+      ProgramTest::TearDown();
+      ProgramTest::SetUp();
+      set_devices(true, stdout_device);
+      install_recording_interpreter();
+      fake::state().reads.push_back(c.read);
+      create_console_units();
+      pause();
+      EXPECT_EQ(unit::output_requests(), std::vector<std::string>{message + "\r\n"});  // one request
+      EXPECT_EQ(fake::state().read_capacities, std::vector<std::int32_t>{128});
+      EXPECT_EQ(commands_run(), c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command});
+      std::string unread;
+      for (const fake::ReadStep& step : fake::state().reads) unread += step.bytes;
+      EXPECT_EQ(unread, c.left_unread);
+      EXPECT_EQ(err(), "");
+    }
+  }
+}
+
+struct RedirectedReplyCase {
+  const char* name;
+  std::string same_read;              // read together with the last element's line "5\n"
+  std::vector<fake::ReadStep> later;  // the reads after that one
+  std::string command;
+  std::string report;
+  char next;  // the byte the input continues with after the reply, 0 for none
+};
+
+const std::string end_of_file_report = unit::write_report("6501", "end of file encountered");
+const std::string read_failure_report = unit::write_report("6500", "file not open for reading or file locked");
+
+const RedirectedReplyCase redirected_reply_cases[] = {
+    {"the line after the last element", "ver\nZ", {}, "ver", "", 'Z'},
+    {"reply in a later read", "", {line("ver\nZ")}, "ver", "", 'Z'},
+    {"last line without a line end", "ver", {}, "ver", "", 0},
+    {"trailing blanks and tabs removed", "ver \t \nZ", {}, "ver", "", 'Z'},
+    {"CR ends the reply and one more byte is taken", "dir\rQZ\n", {}, "dir", "", 'Z'},
+    {"CR LF", "dir\r\nZ", {}, "dir", "", 'Z'},
+    {"empty line", "\nZ", {}, none, "", 'Z'},
+    {"one character", "x\nZ", {}, none, "", 'Z'},
+    {"more than 128 bytes keep 128", "", {line(long_line + "\nZ")}, long_line.substr(0, 128), "", 'Z'},
+    {"end of file", "", {}, none, end_of_file_report, 0},
+    {"Ctrl+Z third from the end of a read", "", {line("\x1a\r\n")}, none, end_of_file_report, 0},
+    {"read failure", "", {{fake::ReadStep::Kind::Failure, {}}}, none, read_failure_report, 0},
+};
+
+TEST_F(PauseTest, ReplyFromRedirectedInput) {
+  for (const RedirectedReplyCase& c : redirected_reply_cases) {
+    SCOPED_TRACE(c.name);
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(false, true);
+    install_recording_interpreter();
+    fake::queue_bytes("5\n" + c.same_read);
+    for (const fake::ReadStep& step : c.later) fake::state().reads.push_back(step);
+    create_console_units();
+    // The last element and the last product row come before the pause.
+    std::int32_t element = 0;
+    read_integer_statement(element);
+    ASSERT_EQ(element, 5);
+    ListWriter writer;
+    writer.begin();
+    writer.put_characters("row", 3);
+    writer.finish();
+
+    if (!c.report.empty()) {
+      EXPECT_EQ(status_of([] { pause(); }), 1);
+      EXPECT_EQ(err(), c.report);
+    } else {
+      pause();
+      EXPECT_EQ(err(), "");
+      if (c.next != 0) {
+        EXPECT_EQ(next_input_char(*console_unit), c.next);
+      }
+    }
+    EXPECT_EQ(out(), "row\r\n" + message + "\r\n");
+    EXPECT_EQ(commands_run(), c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command});
+  }
+}
+
+TEST_F(PauseTest, CopyOfTheMessageCannotBeObtained) {
+  set_devices(true, true);
+  create_console_units();
+  fake::state().failing_allocations.insert(fake::state().allocations);
+  EXPECT_EQ(status_of([] { pause(); }), 1);
+  EXPECT_EQ(err(), unit::plain_report("6700", "heap space limit exceeded"));
+  EXPECT_EQ(out(), "");
+  EXPECT_TRUE(fake::state().read_capacities.empty());
+}
+
+TEST_F(PauseTest, CommandStatusDoesNotBecomeTheProgramStatus) {
+  set_devices(false, false);
+  install_recording_interpreter();
+  fake::queue_bytes("1\n2\n3\n4\n5\n6\n7\n8\nver\n");
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_EQ(commands_run(), std::vector<std::string>{"ver"});
+  const std::string o = out();
+  const std::string ending = "[         43          50]\r\n" + message + "\r\n\r\n";
+  ASSERT_GE(o.size(), ending.size());
+  EXPECT_EQ(o.substr(o.size() - ending.size()), ending);
+}
+
+struct ShellCase {
+  const char* name;
+  bool windows;
+  bool nt;
+  std::map<std::string, std::string> environment;
+  std::set<std::string> files;
+  std::map<std::string, SpawnResult> results;  // by resolved path; others fail as Other
+  std::vector<std::string> checks;             // the files looked for, in order
+  std::vector<fake::SpawnCall> spawns;
+  SpawnResult result;
+};
+
+const SpawnResult ran_0 = {SpawnFailure::None, 0};
+const SpawnResult not_found = {SpawnFailure::NotFound, 0};
+const SpawnResult denied = {SpawnFailure::AccessDenied, 0};
+const SpawnResult other = {SpawnFailure::Other, 0};
+const std::string windows_path = "C:\\bin;D:\\tools\\;E:/x/;F:\\last";
+
+const ShellCase shell_cases[] = {
+    {"COMSPEC runs with its switch", false, true, {{"COMSPEC", "/opt/rec"}}, {"/opt/rec"},
+     {{"/opt/rec", {SpawnFailure::None, 3}}}, {"/opt/rec"}, {{"/opt/rec", "/opt/rec", "-c", "dir"}},
+     {SpawnFailure::None, 3}},
+    {"COMSPEC not found: the default is used as it stands", false, true,
+     {{"COMSPEC", "/opt/none"}, {"PATH", "/usr/bin:/bin"}}, {"/bin/sh"}, {{"/bin/sh", ran_0}},
+     {"/opt/none", "/bin/sh"}, {{"/bin/sh", "/bin/sh", "-c", "dir"}}, ran_0},
+    {"COMSPEC refused: the default is used", false, true, {{"COMSPEC", "/opt/rec"}}, {"/opt/rec", "/bin/sh"},
+     {{"/opt/rec", denied}, {"/bin/sh", ran_0}}, {"/opt/rec", "/bin/sh"},
+     {{"/opt/rec", "/opt/rec", "-c", "dir"}, {"/bin/sh", "/bin/sh", "-c", "dir"}}, ran_0},
+    {"COMSPEC failing otherwise: nothing more is tried", false, true, {{"COMSPEC", "/opt/rec"}},
+     {"/opt/rec", "/bin/sh"}, {}, {"/opt/rec"}, {{"/opt/rec", "/opt/rec", "-c", "dir"}}, other},
+    {"COMSPEC without a separator is relative", false, true, {{"COMSPEC", "rec"}}, {"./rec"},
+     {{"./rec", ran_0}}, {"./rec"}, {{"./rec", "rec", "-c", "dir"}}, ran_0},
+    {"missing default is not searched in PATH", false, true, {{"PATH", "/usr/bin:/bin"}}, {"/usr/bin//bin/sh", "/usr/bin/bin/sh"}, {},
+     {"/bin/sh"}, {}, not_found},
+    {"cmd.exe: current directory, then PATH in order", true, true, {{"PATH", windows_path}}, {}, {},
+     {".\\cmd.exe", "C:\\bin\\cmd.exe", "D:\\tools\\cmd.exe", "E:/x/cmd.exe", "F:\\last\\cmd.exe"}, {}, not_found},
+    {"the search stops at the first success", true, true, {{"PATH", windows_path}},
+     {"D:\\tools\\cmd.exe", "F:\\last\\cmd.exe"}, {{"D:\\tools\\cmd.exe", ran_0}},
+     {".\\cmd.exe", "C:\\bin\\cmd.exe", "D:\\tools\\cmd.exe"}, {{"D:\\tools\\cmd.exe", "cmd.exe", "/c", "dir"}},
+     ran_0},
+    {"the search stops at a failure other than not found", true, true, {{"PATH", windows_path}},
+     {"D:\\tools\\cmd.exe", "F:\\last\\cmd.exe"}, {{"D:\\tools\\cmd.exe", denied}},
+     {".\\cmd.exe", "C:\\bin\\cmd.exe", "D:\\tools\\cmd.exe"}, {{"D:\\tools\\cmd.exe", "cmd.exe", "/c", "dir"}},
+     denied},
+    {"a failure in the current directory stops the search", true, true, {{"PATH", windows_path}},
+     {".\\cmd.exe", "C:\\bin\\cmd.exe"}, {}, {".\\cmd.exe"}, {{".\\cmd.exe", "cmd.exe", "/c", "dir"}}, other},
+    {"not NT: command.com", true, false, {{"PATH", "C:\\dos"}}, {}, {}, {".\\command.com", "C:\\dos\\command.com"},
+     {}, not_found},
+    {"PATH unset: the current directory only", true, true, {}, {}, {}, {".\\cmd.exe"}, {}, not_found},
+    {"COMSPEC without extension: .com .exe .bat .cmd in order", true, true, {{"COMSPEC", "C:\\tools\\shell"}},
+     {"C:\\tools\\shell.bat", "C:\\tools\\shell.cmd"}, {{"C:\\tools\\shell.bat", {SpawnFailure::None, 7}}},
+     {"C:\\tools\\shell.com", "C:\\tools\\shell.exe", "C:\\tools\\shell.bat"},
+     {{"C:\\tools\\shell.bat", "C:\\tools\\shell", "/c", "dir"}}, {SpawnFailure::None, 7}},
+    {"COMSPEC without extension not found: the default is searched", true, true,
+     {{"COMSPEC", "C:\\tools\\shell"}}, {".\\cmd.exe"}, {{".\\cmd.exe", ran_0}},
+     {"C:\\tools\\shell.com", "C:\\tools\\shell.exe", "C:\\tools\\shell.bat", "C:\\tools\\shell.cmd", ".\\cmd.exe"},
+     {{".\\cmd.exe", "cmd.exe", "/c", "dir"}}, ran_0},
+    {"relative COMSPEC with a dot", true, true, {{"COMSPEC", "sh.exe"}}, {".\\sh.exe"}, {{".\\sh.exe", ran_0}},
+     {".\\sh.exe"}, {{".\\sh.exe", "sh.exe", "/c", "dir"}}, ran_0},
+};
+
+TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
+  for (const ShellCase& c : shell_cases) {
+    SCOPED_TRACE(c.name);
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    if (c.windows) fake::state().conventions = fake::windows_style_conventions;
+    os_is_nt_family = c.nt;
+    fake::state().environment = c.environment;
+    fake::state().existing_files = c.files;
+    fake::state().spawn_results = c.results;
+
+    SpawnResult result = run_shell_command("dir");
+    EXPECT_EQ(fake::state().existence_checks, c.checks);
+    ASSERT_EQ(fake::state().spawns.size(), c.spawns.size());
+    for (std::size_t i = 0; i < c.spawns.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(fake::state().spawns[i].path, c.spawns[i].path);
+      EXPECT_EQ(fake::state().spawns[i].program_name, c.spawns[i].program_name);
+      EXPECT_EQ(fake::state().spawns[i].switch_text, c.spawns[i].switch_text);
+      EXPECT_EQ(fake::state().spawns[i].command_text, c.spawns[i].command_text);
+    }
+    EXPECT_EQ(result.failure, c.result.failure);
+    if (c.result.failure == SpawnFailure::None) {
+      EXPECT_EQ(result.exit_code, c.result.exit_code);
+    }
+  }
+}
+
+}  // namespace
