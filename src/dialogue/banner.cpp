@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr BannerRow row(const char* text, std::int32_t length) { return {text, length}; }
+constexpr BannerRow row(const char* text, std::int32_t length) noexcept { return {text, length}; }
 
 }  // namespace
 

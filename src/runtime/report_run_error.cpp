@@ -10,7 +10,7 @@ namespace {
 
 // Gathers the report's pieces so that it goes out as one write request.
 struct ReportText {
-  char bytes[160];
+  char bytes[160] = {};
   std::int32_t length = 0;
 
   void add(const char* text) {

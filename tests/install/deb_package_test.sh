@@ -1,0 +1,108 @@
+#!/bin/sh
+# Builds the Debian package from this build tree, unpacks it into a scratch
+# root as dpkg would install it, and runs the installed program through short
+# redirected dialogues, checking the product rows it prints.
+#   deb_package_test.sh CPACK BUILD_DIR SCRATCH_DIR
+# Exits with 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
+set -u
+cpack=$1
+build=$2
+scratch=$3
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (Debian packages dpkg, dpkg-dev)"
+    exit 77
+  fi
+done
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+rm -rf "$scratch" && mkdir -p "$scratch/packages" "$scratch/root" || fail "no scratch directory $scratch"
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  fail "cpack could not build the package"
+}
+set -- "$scratch"/packages/matris_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris_*.deb: $(ls "$scratch/packages")"
+deb=$1
+echo "package: $(basename "$deb")"
+
+# The control fields that apt needs and shows.
+dpkg-deb --field "$deb" Package Version Architecture Maintainer Section Depends Description >"$scratch/control"
+cat "$scratch/control"
+[ "$(dpkg-deb --field "$deb" Package)" = matris ] || fail "the package is not named matris"
+[ "$(dpkg-deb --field "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
+for field in Version Maintainer Section Description; do
+  [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "no $field field"
+done
+
+# Its files: the program and the manual page, nothing under /usr/local.
+dpkg-deb --contents "$deb" >"$scratch/contents"
+grep -q ' \./usr/bin/matris$' "$scratch/contents" || fail "no /usr/bin/matris in the package"
+grep -q ' \./usr/share/man/man1/matris\.1' "$scratch/contents" || fail "no manual page in the package"
+! grep -q '/usr/local' "$scratch/contents" || fail "the package installs under /usr/local"
+
+# apt accepts it as it stands (a simulated install changes nothing).
+if command -v apt-get >/dev/null 2>&1; then
+  apt-get install --simulate "$deb" >"$scratch/apt.log" 2>&1 || {
+    cat "$scratch/apt.log"
+    fail "apt-get would not install the package"
+  }
+  grep -q '^Inst matris ' "$scratch/apt.log" || { cat "$scratch/apt.log"; fail "apt-get would not install matris"; }
+fi
+
+dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
+program="$scratch/root/usr/bin/matris"
+[ -x "$program" ] || fail "the installed program is not executable"
+# A dynamically linked program needs the C library it was linked with.
+if readelf -d "$program" 2>/dev/null | grep -q '(NEEDED)'; then
+  dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "Depends does not name the C library"
+fi
+set -- "$scratch"/root/usr/share/man/man1/matris.1*
+[ -f "$1" ] || fail "the manual page is not installed"
+
+# The 32-bit two's-complement value of a 64-bit shell integer.
+wrap32() {
+  w=$(( (($1 % 4294967296) + 4294967296) % 4294967296 ))
+  [ $w -gt 2147483647 ] && w=$((w - 4294967296))
+  echo $w
+}
+
+# One dialogue: the eight elements, then an empty reply to the pause.
+# Expected rows are computed here with the shell's arithmetic.
+check_dialogue() {
+  a11=$1 a12=$2 a21=$3 a22=$4 b11=$5 b12=$6 b21=$7 b22=$8
+  printf '%s\n' "$@" "" >"$scratch/input"
+  "$program" <"$scratch/input" >"$scratch/output" 2>"$scratch/errors"
+  status=$?
+  [ $status -eq 0 ] || { cat "$scratch/errors"; fail "exit status $status for $*"; }
+  [ ! -s "$scratch/errors" ] || { cat "$scratch/errors"; fail "errors reported for $*"; }
+  row1=$(printf '[%11d%12d]' "$(wrap32 $((a11 * b11 + a12 * b21)))" "$(wrap32 $((a11 * b12 + a12 * b22)))")
+  row2=$(printf '[%11d%12d]' "$(wrap32 $((a21 * b11 + a22 * b21)))" "$(wrap32 $((a21 * b12 + a22 * b22)))")
+  tr -d '\r' <"$scratch/output" >"$scratch/output.lf"
+  grep -qxF 'Carpim Matrisi=' "$scratch/output.lf" || fail "no product heading for $*"
+  grep -A2 -xF 'Carpim Matrisi=' "$scratch/output.lf" | tail -n 2 >"$scratch/rows"
+  printf '%s\n%s\n' "$row1" "$row2" >"$scratch/expected"
+  if ! cmp -s "$scratch/rows" "$scratch/expected"; then
+    echo "for the elements $*, expected:"
+    cat "$scratch/expected"
+    echo "and the installed program printed:"
+    cat "$scratch/rows"
+    fail "wrong product rows"
+  fi
+  echo "ok: $* -> $row1 $row2"
+}
+check_dialogue 1 2 3 4 5 6 7 8
+check_dialogue -3 17 250 0 9 -41 1000 6
+check_dialogue 2147483 -1 0 1 1000 7 -99999 5
+check_dialogue 2147483647 65536 -2147483648 -1 2 65536 1 -7
+
+# An error still ends the installed program with its report and status 1.
+printf 'abc\n' | "$program" >/dev/null 2>"$scratch/errors"
+status=$?
+[ $status -eq 1 ] || fail "exit status $status after a bad value"
+tr -d '\r' <"$scratch/errors" | grep -qxF 'run-time error F6101: READ(CON)' || fail "no report of 6101"
+echo "ok: the installed program reports a bad value"

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Cross-builds the Windows program in a scratch tree, makes its .zip with
+# cpack and checks what it holds: matris.exe, a 32-bit console program, and
+# README.txt, plain text whose every line ends in CR LF.
+#   windows_zip_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
+# Exits with 77 (skipped) when the mingw-w64 cross compiler is not installed.
+set -u
+cmake=$1
+cpack=$2
+source=$3
+scratch=$4
+toolchain="$source/cmake/toolchain-i686-mingw.cmake"
+
+if [ ! -f "$toolchain" ]; then
+  echo "SKIPPED: no toolchain file $toolchain"
+  exit 77
+fi
+if ! command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 && ! command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then
+  echo "SKIPPED: the cross compiler is not installed (Debian package g++-mingw-w64-i686)"
+  exit 77
+fi
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+rm -rf "$scratch" && mkdir -p "$scratch/unpacked" || fail "no scratch directory $scratch"
+"$cmake" -S "$source" -B "$scratch/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; fail "the cross build does not configure"; }
+"$cmake" --build "$scratch/build" -j 4 >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "the cross build fails"; }
+"$cpack" --config "$scratch/build/CPackConfig.cmake" -G ZIP -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  fail "cpack could not build the .zip"
+}
+set -- "$scratch"/packages/matris-*-win32.zip
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris-*-win32.zip: $(ls "$scratch/packages")"
+zip=$1
+echo "package: $(basename "$zip")"
+(cd "$scratch/unpacked" && "$cmake" -E tar xf "$zip") || fail "the .zip does not unpack"
+
+# Exactly the program and its README, in one folder named after the package.
+top=$(basename "$zip" .zip)
+(cd "$scratch/unpacked" && find . -type f | sort) >"$scratch/files"
+printf './%s/README.txt\n./%s/matris.exe\n' "$top" "$top" >"$scratch/expected-files"
+cmp -s "$scratch/files" "$scratch/expected-files" || {
+  echo "the .zip holds:"
+  cat "$scratch/files"
+  fail "the .zip does not hold exactly $top/matris.exe and $top/README.txt"
+}
+
+exe="$scratch/unpacked/$top/matris.exe"
+[ "$(head -c 2 "$exe")" = MZ ] || fail "matris.exe is no Windows program"
+if command -v file >/dev/null 2>&1; then
+  kind=$(file -b "$exe")
+  echo "matris.exe: $kind"
+  case $kind in
+    *"PE32 executable (console) Intel 80386"*) ;;
+    *) fail "matris.exe is not a 32-bit console program for Windows" ;;
+  esac
+fi
+
+readme="$scratch/unpacked/$top/README.txt"
+lines=$(tr -cd '\n' <"$readme" | wc -c)
+crlf=$(grep -c "$(printf '\r')\$" "$readme")
+crs=$(tr -cd '\r' <"$readme" | wc -c)
+[ "$lines" -gt 10 ] || fail "README.txt has only $lines lines"
+[ "$crlf" -eq "$lines" ] && [ "$crs" -eq "$lines" ] ||
+  fail "README.txt has $lines lines, $crlf ending in CR LF and $crs CR bytes"
+[ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt does not end with CR LF"
+LC_ALL=C grep -q '[^ -~[:cntrl:]]' "$readme" && fail "README.txt is not plain ASCII text"
+grep -q 'matris.exe' "$readme" || fail "README.txt does not name matris.exe"
+grep -q '@' "$readme" && fail "README.txt holds an unreplaced @VARIABLE@"
+echo "ok: $top.zip holds matris.exe and a CR LF README.txt of $lines lines"
