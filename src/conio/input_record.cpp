@@ -10,13 +10,6 @@ void begin_console_read(ConsoleUnit& unit) {
   unit.last = -1;  // what the shared buffer held for output is no record
 }
 
-std::uint8_t next_input_char(ConsoleUnit& unit) {
-  if (unit.pos > unit.last) return fill_input_record(unit);
-  return unit.record[unit.pos++];
-}
-
-void give_back_input_char(ConsoleUnit& unit) { unit.pos -= 1; }
-
 std::uint8_t fill_input_record(ConsoleUnit& unit) {
   // The platform layer delivers bytes untranslated: CR, LF and Ctrl+Z arrive as they are.
   std::int32_t n = platform::read_request(unit.handle, unit.record, record_capacity);
@@ -48,4 +41,21 @@ void finish_input_record(ConsoleUnit& unit) {
     unit.pos = 0;
   }
   unit.line_open = false;
+}
+
+void skip_blanks_ahead_of_value(ConsoleUnit& unit) {
+  if (stdin_is_device) return;
+  std::int32_t pos = unit.pos;
+  bool record_ended = false;
+  while (pos <= unit.last) {
+    std::uint8_t c = unit.record[pos];
+    if (c == '\n') {
+      record_ended = true;  // an LF ends its record as finish_input_record would
+    } else if (c != ' ' && c != '\t') {
+      break;
+    }
+    ++pos;
+  }
+  unit.pos = pos;
+  if (record_ended) unit.line_open = false;
 }

@@ -11,16 +11,26 @@ inline constexpr std::uint8_t ctrl_z = 0x1A;
 // Starts an input statement: ends an open output line on the shared unit.
 void begin_console_read(ConsoleUnit& unit);
 
-// The next byte of the current record, reading a new record first when the
-// current one is used up. Reports 6407, 6500 and 6501.
-std::uint8_t next_input_char(ConsoleUnit& unit);
-
-// Gives the byte just taken back to the record.
-void give_back_input_char(ConsoleUnit& unit);
-
 // One physical read into the record, checked; returns its first byte.
 std::uint8_t fill_input_record(ConsoleUnit& unit);
+
+// The next byte of the current record, reading a new record first when the
+// current one is used up. Reports 6407, 6500 and 6501. Inline: the scanner
+// takes every byte of the input through it.
+inline std::uint8_t next_input_char(ConsoleUnit& unit) {
+  if (unit.pos > unit.last) return fill_input_record(unit);
+  return unit.record[unit.pos++];
+}
+
+// Gives the byte just taken back to the record.
+inline void give_back_input_char(ConsoleUnit& unit) { unit.pos -= 1; }
 
 // Ends the current record: skips through its LF (redirected input) or drops
 // it (console, reading one first when none is held).
 void finish_input_record(ConsoleUnit& unit);
+
+// Redirected input only: passes over the blanks, tabs and LF-ended empty
+// records that the current buffer holds, exactly as taking them one at a
+// time ahead of a value would, and stops before any other byte or where the
+// buffer ends. Does nothing on a console, where a record is one read.
+void skip_blanks_ahead_of_value(ConsoleUnit& unit);

@@ -107,6 +107,8 @@ void ListReader::scan_value() {
   quoted_length_ = 0;
   record_finished_ = false;
   for (;;) {
+    // Ahead of a value, blanks and empty records are passed over wholesale.
+    if (value_text_.empty() && repeat_left_ == 0 && form_ != ValueForm::Quoted) skip_blanks_ahead_of_value(unit_);
     std::uint8_t c = next_input_char(unit_);
     if (c == '\r' || c == '\n') {
       if (scan_record_end()) return;

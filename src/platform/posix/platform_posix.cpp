@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves declaring it to the program
 
 namespace platform {
 namespace {
@@ -122,12 +122,19 @@ const ShellConventions posix_conventions = {
 
 }  // namespace
 
-void prepare_process() { std::signal(SIGPIPE, SIG_IGN); }
+void prepare_process() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
 
 bool is_character_device(StdHandle handle) {
-  struct stat info;
-  if (fstat(fd_of(handle), &info) != 0) return true;
-  return S_ISCHR(info.st_mode);
+  struct stat info {};
+  bool usable = fstat(fd_of(handle), &info) == 0;
+  bool device = !usable || S_ISCHR(info.st_mode);
+  if (handle == StdHandle::Input) {
+    // Only a usable character device can be a terminal: asked here, once, so
+    // that no read ever has to ask the terminal again.
+    terminal_input.is_terminal = usable && device && isatty(0) == 1;
+    terminal_input.known = true;
+  }
+  return device;
 }
 
 std::int32_t read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
@@ -165,7 +172,7 @@ const char* environment_value(const char* name) {
 }
 
 bool file_exists(const char* path) {
-  struct stat info;
+  struct stat info {};
   return stat(path, &info) == 0;
 }
 

@@ -1,0 +1,205 @@
+// The system-call budget of a run: the built program, traced with strace, must
+// make exactly the read and write requests its records call for, in order,
+// and after start-up nothing else.
+//
+// Start-up is everything before the first write request (nothing is written
+// before the dialogue's first record). After it only read, write and
+// exit_group are allowed: no terminal-mode call, no memory call, no buffering
+// or locale work between records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "request_model.h"
+#include "traced_run.h"
+
+namespace matris_budget {
+namespace {
+
+std::string program() {
+  const char* from_environment = std::getenv("MATRIS_PROGRAM");
+  return from_environment != nullptr && *from_environment != 0 ? from_environment : MATRIS_BUDGET_PROGRAM;
+}
+
+bool ends_with_line_end(const std::string& bytes) {
+  return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+}
+
+// One token per call after start-up, in the notation of request_model.h;
+// calls that no record rule makes come out as "?name".
+std::vector<std::string> tokens_after_start_up(const std::vector<Syscall>& calls, std::size_t first) {
+  std::vector<std::string> tokens;
+  for (std::size_t i = first; i < calls.size(); ++i) {
+    const Syscall& call = calls[i];
+    if (call.name == "write" && call.first_arg == 1) {
+      bool has_line_end = call.bytes.find("\r\n") != std::string::npos;
+      if (call.bytes == "\r\n") {
+        tokens.push_back("L");
+      } else if (ends_with_line_end(call.bytes) && call.bytes.find("\r\n") == call.bytes.size() - 2) {
+        tokens.push_back("P");
+      } else {
+        tokens.push_back(has_line_end ? "?text with a line end inside" : "T");
+      }
+    } else if (call.name == "write" && call.first_arg == 2) {
+      bool whole_report = call.bytes.rfind("\r\nrun-time error F", 0) == 0 && ends_with_line_end(call.bytes);
+      tokens.push_back(whole_report ? "E" : "?part of a report");
+    } else if (call.name == "read" && call.first_arg == 0) {
+      tokens.push_back("R" + std::to_string(call.capacity));
+    } else if (call.name == "exit_group") {
+      tokens.push_back("X" + std::to_string(call.first_arg));
+    } else {
+      tokens.push_back("?" + call.name + "(" + call.args.substr(0, 40) + ")");
+    }
+  }
+  return tokens;
+}
+
+std::size_t count_of(const std::vector<std::string>& tokens, const std::vector<std::string>& kinds) {
+  std::size_t n = 0;
+  for (const std::string& t : tokens) {
+    for (const std::string& k : kinds) n += t == k ? 1 : 0;
+  }
+  return n;
+}
+
+std::string joined(const std::vector<std::string>& tokens) {
+  std::string all;
+  for (const std::string& t : tokens) all += (all.empty() ? "" : " ") + t;
+  return all;
+}
+
+std::string lines_of(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+std::vector<std::size_t> lengths_of(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> lengths;
+  for (const std::string& line : lines) lengths.push_back(line.size() + 1);
+  return lengths;
+}
+
+const std::vector<std::string> elements_and_empty_reply = {"1", "2", "3", "4", "5", "6", "7", "8", ""};
+
+// The eight elements each behind 150 blanks: 152-byte lines, so that the
+// 1217 bytes take ceil(1217 / 132) = 10 reads, most ending inside a line.
+std::vector<std::string> padded_elements_and_empty_reply() {
+  std::vector<std::string> lines;
+  for (const std::string& line : elements_and_empty_reply) {
+    lines.push_back(line.empty() ? line : std::string(150, ' ') + line);
+  }
+  return lines;
+}
+
+struct BudgetCase {
+  const char* name;
+  Arrangement arrangement;
+  std::vector<std::string> lines;  // standard input, each line ended by LF
+  int failing_input;               // the input statement that raises an error, or 0
+  // The counts worked out by hand from the record rules (see the README's
+  // Performance section); the model must agree with them, and the trace
+  // with both.
+  std::size_t writes_on_output;
+  std::size_t reads;
+  std::size_t writes_on_error;
+};
+
+// The 1..8 dialogue makes 45 write requests on standard output whichever the
+// handles:
+//   redirected (separate output unit, its line never ended by input):
+//     banner 1 + 6*2, empty line 1, heading 2, 4 prompts 4*2, empty line 1,
+//     heading 2, 4 prompts 4*2, empty line 1, heading 2, 2 rows 2*2,
+//     pause L + P = 2, exit L = 1: 45; reads: the 17 bytes in one read.
+//   console (one shared unit, the input ends the prompt's line):
+//     banner 13, empty line 1, heading 2, each matrix's first prompt L + T and
+//     the input's L, the three others T + L: 3 + 3*2 = 9 per matrix, each
+//     empty line after an input nothing, headings 2 + 2, rows 4, pause 2,
+//     exit 1: 13+1+2+9+2+9+2+4+2+1 = 45; reads: 8 lines and the reply, 9.
+const BudgetCase budget_cases[] = {
+    {"FileToFile", {Handle::File, Handle::File}, elements_and_empty_reply, 0, 45, 1, 0},
+    {"PipeToPipe", {Handle::Pipe, Handle::Pipe}, elements_and_empty_reply, 0, 45, 1, 0},
+    {"LongLinesFileToPipe", {Handle::File, Handle::Pipe}, padded_elements_and_empty_reply(), 0, 45, 10, 0},
+    {"ConsoleToConsole", {Handle::Terminal, Handle::Terminal}, elements_and_empty_reply, 0, 45, 9, 0},
+    {"ConsoleToFile", {Handle::Terminal, Handle::File}, elements_and_empty_reply, 0, 45, 9, 0},
+    // A bad first element: banner 13, empty line 1, heading 2, prompt 2, then
+    // the report; redirected, the exit ends the open line (19), on the
+    // console the input's L has ended it already (19).
+    {"ReportFileToFile", {Handle::File, Handle::File}, {"abc"}, 1, 19, 1, 1},
+    {"ReportConsoleToConsole", {Handle::Terminal, Handle::Terminal}, {"abc"}, 1, 19, 1, 1},
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.name; }
+
+class Budget : public testing::TestWithParam<BudgetCase> {
+ protected:
+  void SetUp() override {
+    strace_ = find_strace();
+    if (strace_.empty()) {
+      GTEST_SKIP() << "strace is not installed: the system-call budget cannot be counted";
+    }
+    std::string unusable = strace_unusable(strace_);
+    if (!unusable.empty()) {
+      GTEST_SKIP() << unusable;
+    }
+  }
+  std::string strace_;
+};
+
+TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
+  const BudgetCase& c = GetParam();
+  TracedRun run = traced_run(strace_, program(), c.arrangement, lines_of(c.lines));
+  ASSERT_TRUE(run.problem.empty()) << run.problem;
+  ASSERT_FALSE(run.calls.empty());
+  EXPECT_EQ(run.calls.front().name, "execve");
+
+  std::size_t first_write = 0;
+  while (first_write < run.calls.size() && run.calls[first_write].name != "write") ++first_write;
+  ASSERT_LT(first_write, run.calls.size()) << "the run wrote nothing";
+
+  // Start-up: the classification of standard input asks the terminal once,
+  // and only when standard input is one; no C++ or locale files are opened.
+  std::size_t terminal_queries = 0;
+  for (std::size_t i = 0; i < first_write; ++i) {
+    const Syscall& call = run.calls[i];
+    if (call.name == "ioctl") {
+      EXPECT_EQ(call.args.rfind("0, TCGETS", 0), 0u) << "start-up ioctl(" << call.args << ")";
+      ++terminal_queries;
+    }
+    if (call.name == "open" || call.name == "openat") {
+      EXPECT_EQ(call.args.find("libstdc++"), std::string::npos) << call.args;
+      EXPECT_EQ(call.args.find("locale"), std::string::npos) << call.args;
+      EXPECT_EQ(call.args.find("gconv"), std::string::npos) << call.args;
+    }
+  }
+  EXPECT_EQ(terminal_queries, c.arrangement.in == Handle::Terminal ? 1u : 0u);
+
+  // After start-up: the requests of the records, and nothing else.
+  std::vector<std::string> actual = tokens_after_start_up(run.calls, first_write);
+  Handles handles{c.arrangement.in == Handle::Terminal, c.arrangement.out == Handle::Terminal};
+  std::vector<std::string> expected = expected_requests(dialogue_steps(c.failing_input), handles, lengths_of(c.lines));
+  EXPECT_EQ(count_of(expected, {"T", "L", "P"}), c.writes_on_output);
+  EXPECT_EQ(count_of(expected, {"R132", "R128"}), c.reads);
+  EXPECT_EQ(count_of(expected, {"E"}), c.writes_on_error);
+  EXPECT_EQ(joined(actual), joined(expected));
+  EXPECT_EQ(count_of(actual, {"T", "L", "P"}), c.writes_on_output);
+  EXPECT_EQ(count_of(actual, {"R132", "R128"}), c.reads);
+
+  // Every write request was taken whole.
+  for (std::size_t i = first_write; i < run.calls.size(); ++i) {
+    const Syscall& call = run.calls[i];
+    if (call.name == "write") {
+      EXPECT_EQ(call.result, call.capacity) << "write(" << call.args.substr(0, 60) << ")";
+    }
+  }
+  EXPECT_EQ(run.exit_code, c.failing_input == 0 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, Budget, testing::ValuesIn(budget_cases),
+                         [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace matris_budget
