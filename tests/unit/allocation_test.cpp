@@ -65,36 +65,74 @@ bool ends_with(const std::string& text, const std::string& tail) {
 
 using AllocationTest = ProgramTest;
 
+struct Handles {
+  const char* name;
+  bool stdin_device;
+  bool stdout_device;
+  bool shared() const { return stdin_device && stdout_device; }
+};
+
+// Unless both handles are on the console there is a separate output unit, and
+// the same allocations fail alike whichever handle is redirected.
+const Handles all_handles[] = {
+    {"on a console", true, true},
+    {"redirected", false, false},
+    {"input from the console, output redirected", true, false},
+    {"input redirected, output to the console", false, true},
+};
+
 TEST_F(AllocationTest, EachAllocationFailingInTurn) {
   for (const AllocationCase& c : allocation_cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.console ? " on a console" : " redirected"));
+    for (const Handles& h : all_handles) {
+      if (h.shared() != c.console) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + h.name);
+      ProgramTest::TearDown();
+      ProgramTest::SetUp();
+      set_devices(h.stdin_device, h.stdout_device);
+      unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, h.stdin_device);
+      fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
+
+      EXPECT_EQ(run_program(), 1);
+      EXPECT_EQ(err(), c.report);
+      const std::string o = out();
+      const std::string line_end = c.line_end_after_report ? "\r\n" : "";
+      EXPECT_TRUE(ends_with(o, c.tail + line_end)) << o.substr(o.size() > 200 ? o.size() - 200 : 0);
+      if (c.tail.empty()) {
+        EXPECT_EQ(o, "");
+      }
+      if (!c.absent.empty()) {
+        EXPECT_EQ(o.find(c.absent), std::string::npos);
+      }
+
+      // Everything written before the report stays ahead of it; only the
+      // exit step's line end follows.
+      const std::vector<fake::WriteRequest>& writes = fake::state().writes;
+      std::size_t report_at = 0;
+      while (report_at < writes.size() && writes[report_at].handle != platform::StdHandle::Error) ++report_at;
+      ASSERT_LT(report_at, writes.size());
+      std::string after;
+      for (std::size_t i = report_at + 1; i < writes.size(); ++i) after += writes[i].bytes;
+      EXPECT_EQ(after, line_end);
+    }
+  }
+}
+
+// The allocations listed above are all that a run makes, and a completed run
+// releases every one of them.
+TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
+  for (const Handles& h : all_handles) {
+    SCOPED_TRACE(h.name);
     ProgramTest::TearDown();
     ProgramTest::SetUp();
-    set_devices(c.console, c.console);
-    unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, c.console);
-    fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
-
-    EXPECT_EQ(run_program(), 1);
-    EXPECT_EQ(err(), c.report);
-    const std::string o = out();
-    const std::string line_end = c.line_end_after_report ? "\r\n" : "";
-    EXPECT_TRUE(ends_with(o, c.tail + line_end)) << o.substr(o.size() > 200 ? o.size() - 200 : 0);
-    if (c.tail.empty()) {
-      EXPECT_EQ(o, "");
-    }
-    if (!c.absent.empty()) {
-      EXPECT_EQ(o.find(c.absent), std::string::npos);
-    }
-
-    // Everything written before the report stays ahead of it; only the
-    // exit step's line end follows.
-    const std::vector<fake::WriteRequest>& writes = fake::state().writes;
-    std::size_t report_at = 0;
-    while (report_at < writes.size() && writes[report_at].handle != platform::StdHandle::Error) ++report_at;
-    ASSERT_LT(report_at, writes.size());
-    std::string after;
-    for (std::size_t i = report_at + 1; i < writes.size(); ++i) after += writes[i].bytes;
-    EXPECT_EQ(after, line_end);
+    set_devices(h.stdin_device, h.stdout_device);
+    unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, h.stdin_device);
+    const std::size_t count = allocation_index(Step::PauseMessage, h.shared()) + 1;
+    // An allocation past the last one listed would fail and end the run.
+    fake::state().failing_allocations.insert(count);
+    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(fake::state().allocations, count);
+    EXPECT_EQ(fake::state().live_allocations, 0);
   }
 }
 

@@ -1,0 +1,294 @@
+// Faults from outside the program: standard handles that refuse or lose what
+// is written, Ctrl+C while the program waits with its output redirected, and
+// the command escape, which must hand the interpreter nothing but the reply
+// and must find the interpreter only where the platform says.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e_support.h"
+#include "process_runner.h"
+#include "transcripts.h"
+
+#ifndef MATRIS_E2E_RECORDER
+#define MATRIS_E2E_RECORDER ""
+#endif
+
+namespace matris_e2e {
+namespace {
+
+const std::string kRecorder = MATRIS_E2E_RECORDER;
+
+const std::string k6101 = "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n";
+const std::string k6421 = "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
+
+// ---------------------------------------------------------------------------
+// Standard handles that fail.
+
+struct HandleFault {
+  const char* name;
+  StdinKind in;
+  StdoutKind out;
+  StderrKind err;
+  std::string input;
+  int code;
+  std::optional<std::string> out_bytes;  // nullopt where standard output cannot be read back
+  std::string err_bytes;
+};
+
+void PrintTo(const HandleFault& c, std::ostream* os) { *os << c.name; }
+
+class HandleFaults : public ::testing::TestWithParam<HandleFault> {};
+
+TEST_P(HandleFaults, EndsAsTheFailureDecides) {
+  const HandleFault& c = GetParam();
+  RunRequest req;
+  req.in = c.in;
+  req.out = c.out;
+  req.err = c.err;
+  req.input = input_of(c.input);
+  RunResult r = run_matris(req);
+  expect_exit(r, c.code);
+  if (c.out_bytes) {
+    EXPECT_EQ(r.out, *c.out_bytes);
+  }
+  EXPECT_EQ(r.err, c.err_bytes);
+  EXPECT_EQ(r.stdin_terminal, "");
+}
+
+// With standard error closed the report is lost: nothing of it shows on the
+// terminal the dialogue is on, and the status is still 1.
+INSTANTIATE_TEST_SUITE_P(Console, HandleFaults,
+                         ::testing::Values(HandleFault{"StderrClosed", StdinKind::Terminal, StdoutKind::Terminal,
+                                                       StderrKind::Closed, "abc\n", 1, kUpToFirstPrompt + "\r\n", ""},
+                                           HandleFault{"StdoutReadOnly", StdinKind::Terminal, StdoutKind::ReadOnlyFile,
+                                                       StderrKind::Pipe, typed(kElementLines) + "\n", 1, "", k6421}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe without a reader: every write fails with EPIPE, which is no error and
+// no death by SIGPIPE; a report still reaches standard error.
+INSTANTIATE_TEST_SUITE_P(
+    Posix, HandleFaults,
+    ::testing::Values(HandleFault{"PipeWithoutReaderAtError", StdinKind::Pipe, StdoutKind::WidowedPipe,
+                                  StderrKind::Pipe, "abc\n", 1, std::nullopt, k6101},
+                      HandleFault{"PipeWithoutReaderAtErrorFromTerminal", StdinKind::Terminal, StdoutKind::WidowedPipe,
+                                  StderrKind::Pipe, "1\n2\nabc\n", 1, std::nullopt, k6101},
+                      HandleFault{"StderrClosedStdoutFull", StdinKind::File, StdoutKind::DevFull, StderrKind::Closed,
+                                  typed(kElementLines) + "\n", 1, std::nullopt, ""},
+                      HandleFault{"StderrClosedStdoutWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe,
+                                  StderrKind::Closed, "abc\n", 1, std::nullopt, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Ctrl+C (and Ctrl+\, the terminal's other interrupting key) on the terminal
+// of standard input while standard output is a pipe: the separate output unit
+// keeps its line open, and the line end that termination would owe it is
+// never written.
+
+struct InterruptCase {
+  const char* name;
+  std::string typed_first;
+  std::string wait_for;
+  std::string out_bytes;
+  char key = '\x03';  // Ctrl+C; Ctrl+\ stands for Ctrl+Break
+  int signal = SIGINT;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleInterruptOutputToPipe : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(ConsoleInterruptOutputToPipe, CtrlCKillsWithoutFinalLineEnd) {
+  const InterruptCase& c = GetParam();
+  RunRequest req;
+  req.in = StdinKind::Terminal;
+  req.out = StdoutKind::Pipe;
+  req.input = {InputChunk{c.typed_first, ""}, InputChunk{std::string(1, c.key), c.wait_for}};
+  RunResult r = run_matris(req);
+  ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
+  EXPECT_FALSE(r.timed_out) << describe(r);
+  EXPECT_TRUE(r.signaled) << describe(r);
+  EXPECT_EQ(r.signal, c.signal) << describe(r);
+  EXPECT_EQ(r.out, c.out_bytes);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.stdin_terminal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ConsoleInterruptOutputToPipe,
+    ::testing::Values(InterruptCase{"AtFirstElement", "", kUpToFirstPrompt, kUpToFirstPrompt},
+                      InterruptCase{"CtrlBackslashAtFirstElement", "", kUpToFirstPrompt, kUpToFirstPrompt, '\x1c',
+                                    SIGQUIT},
+                      InterruptCase{"CtrlBackslashAtPause", typed(kElementLines), kFullDialogueBeforeEnd,
+                                    kFullDialogueBeforeEnd, '\x1c', SIGQUIT},
+                      InterruptCase{"AtPause", typed(kElementLines), kFullDialogueBeforeEnd, kFullDialogueBeforeEnd},
+                      InterruptCase{"WhileCommandRuns", typed(kElementLines) + "echo started; sleep 5\n",
+                                    kFullDialogueBeforeEnd + "started\n", kFullDialogueBeforeEnd + "started\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A command that ignores Ctrl+C and goes on running: the program does not
+// wait for it, but ends at once by the interruption.
+TEST(ConsoleInterruptCommand, ProgramDoesNotOutliveTheInterruption) {
+  for (StdoutKind out : {StdoutKind::Terminal, StdoutKind::Pipe}) {
+    SCOPED_TRACE(stdout_name(out));
+    RunRequest req;
+    req.in = StdinKind::Terminal;
+    req.out = out;
+    // The command lets go of the standard handles, so that only the
+    // program holds them.
+    const std::string command = "trap '' INT; echo started; exec sleep 6 </dev/null >/dev/null 2>&1";
+    req.input = {InputChunk{typed(kElementLines) + command + "\n", ""},
+                 InputChunk{"\x03", kFullDialogueBeforeEnd + "started\n"}};
+    auto start = std::chrono::steady_clock::now();
+    RunResult r = run_matris(req);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
+    EXPECT_TRUE(r.signaled) << describe(r);
+    EXPECT_EQ(r.signal, SIGINT) << describe(r);
+    EXPECT_EQ(r.out, kFullDialogueBeforeEnd + "started\n");
+    EXPECT_LT(seconds, 4.0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The command escape: the interpreter gets its name, the switch and the reply
+// as one argument, exactly; nothing else of the input reaches it.
+
+std::vector<std::string> recorded_fields(const std::string& path, bool* exists) {
+  std::string all = read_file(path, exists);
+  std::vector<std::string> fields;
+  std::string field;
+  for (char ch : all) {
+    if (ch == '\0') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += ch;
+    }
+  }
+  if (!field.empty()) fields.push_back(field + "<unterminated>");
+  return fields;
+}
+
+struct EscapeCase {
+  const char* name;
+  std::string last_element_line;  // the line typed for element (2,2) of the second matrix
+  std::string reply;              // the reply line, without its line end
+  std::string after;              // lines after the reply
+  std::string command;            // the command text the interpreter receives
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kShellWords = "a;b|c&&d $HOME `e` 'f g' \"h\" \\i > j * ?";
+
+const std::vector<EscapeCase> kEscapeCases = {
+    {"RestOfLastElementLineStaysBehind", "8 echo 9 10", "ver", "", "ver"},
+    {"LaterLinesStayBehind", "8", "ver", "echo more\nand more\n", "ver"},
+    {"ShellWordsPassedAsOneArgument", "8", kShellWords, "", kShellWords},
+    {"HighBytesPassedUnchanged", "8", "x \xC3\xA7 \x80\xFF", "", "x \xC3\xA7 \x80\xFF"},
+    // An argument of the interpreter ends at a zero byte, as a command line does.
+    {"ZeroByteEndsTheCommand", "8", std::string("ab\0cd", 5), "", "ab"},
+};
+
+std::string quoted_for_terminal(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) < 0x20 && ch != '\n') out += '\x16';
+    out += ch;
+  }
+  return out;
+}
+
+class Escape : public ::testing::TestWithParam<EscapeCase> {
+ protected:
+  void check(StdinKind in, StdoutKind out) {
+    const EscapeCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> lines(kElementLines.begin(), kElementLines.end() - 1);
+    lines.push_back(c.last_element_line);
+    std::string input = typed(lines) + c.reply + "\n" + c.after;
+    if (in == StdinKind::Terminal) input = quoted_for_terminal(input);
+    RunRequest req;
+    req.in = in;
+    req.out = out;
+    req.cwd = dir.path();
+    req.env = {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
+    req.input = input_of(input);
+    RunResult r = run_matris(req);
+    expect_exit(r, 0);
+    EXPECT_EQ(r.out, kFullDialogue);
+    EXPECT_EQ(r.err, "");
+    bool ran = false;
+    std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
+    ASSERT_TRUE(ran) << "no command ran";
+    EXPECT_EQ(fields, (std::vector<std::string>{kRecorder, "-c", c.command, "SIGPIPE=default"}));
+  }
+};
+
+class ConsoleEscape : public Escape {};
+class PosixEscape : public Escape {};
+
+TEST_P(ConsoleEscape, InterpreterGetsOnlyTheReply) { check(StdinKind::Terminal, StdoutKind::Terminal); }
+TEST_P(PosixEscape, InterpreterGetsOnlyTheReply) { check(StdinKind::Pipe, StdoutKind::Pipe); }
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleEscape, ::testing::ValuesIn(kEscapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Posix, PosixEscape, ::testing::ValuesIn(kEscapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files that a search of the current directory or of PATH would find, each
+// recording that it was run. The default interpreter is /bin/sh as it stands:
+// none of them may run, whatever PATH holds.
+TEST(PosixEscapeInterpreter, DefaultIsBinShNeverAPlantedFile) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> comspec;  // nullopt: not set
+  };
+  const Case cases[] = {
+      {"COMSPEC unset", std::nullopt},
+      {"COMSPEC missing", std::string("/nonexistent/shell")},
+      {"COMSPEC empty", std::string("")},
+      {"COMSPEC a directory", std::string("/")},
+  };
+  const char* const planted[] = {"sh", "cmd", "cmd.exe", "command.com", "sh.exe", "bin/sh"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+    for (const char* name : planted) {
+      ASSERT_EQ(symlink(kRecorder.c_str(), dir.file(name).c_str()), 0) << name;
+    }
+    const char* path = std::getenv("PATH");
+    RunRequest req;
+    req.in = StdinKind::Pipe;
+    req.out = StdoutKind::Pipe;
+    req.cwd = dir.path();
+    req.env = {{"MATRIS_E2E_RECORD", dir.file("record")},
+               {"PATH", dir.path() + ":.::" + dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin")}};
+    if (c.comspec) req.env.emplace_back("COMSPEC", *c.comspec);
+    req.input = input_of(typed(kElementLines) + "printf %s \"$0\" > zero.txt\n");
+    RunResult r = run_matris(req);
+    expect_exit(r, 0);
+    EXPECT_EQ(r.out, kFullDialogue);
+    EXPECT_EQ(r.err, "");
+    bool recorded = false;
+    read_file(dir.file("record"), &recorded);
+    EXPECT_FALSE(recorded) << "a planted interpreter ran";
+    bool ran = false;
+    EXPECT_EQ(read_file(dir.file("zero.txt"), &ran), "/bin/sh");
+    EXPECT_TRUE(ran) << "/bin/sh did not run the command";
+  }
+}
+
+}  // namespace
+}  // namespace matris_e2e

@@ -1,0 +1,41 @@
+// Stands in for a command interpreter on Windows: records the command line it
+// was started with, exactly as GetCommandLineA gives it, and the file it was
+// started from, into the file named by MATRIS_E2E_RECORD. Each field ends with
+// a zero byte. Exits with MATRIS_E2E_RECORDER_EXIT (default 0).
+#include <windows.h>
+
+namespace {
+
+// The variable's value, or an empty string when it is unset or too long.
+void variable(const char* name, char* value, DWORD capacity) {
+  DWORD n = GetEnvironmentVariableA(name, value, capacity);
+  if (n == 0 || n >= capacity) value[0] = '\0';
+}
+
+bool write_field(HANDLE file, const char* text) {
+  DWORD written = 0;
+  const DWORD size = static_cast<DWORD>(lstrlenA(text)) + 1;
+  return WriteFile(file, text, size, &written, nullptr) && written == size;
+}
+
+}  // namespace
+
+int main() {
+  char path[MAX_PATH + 1];
+  variable("MATRIS_E2E_RECORD", path, sizeof path);
+  if (path[0] == '\0') return 2;
+  char module[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
+  if (n == 0 || n >= sizeof module) return 2;
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  const bool ok = write_field(file, GetCommandLineA()) && write_field(file, module);
+  CloseHandle(file);
+  if (!ok) return 2;
+
+  char code[16];
+  variable("MATRIS_E2E_RECORDER_EXIT", code, sizeof code);
+  int status = 0;
+  for (const char* c = code; *c >= '0' && *c <= '9'; ++c) status = status * 10 + (*c - '0');
+  return status;
+}

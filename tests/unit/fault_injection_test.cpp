@@ -1,0 +1,344 @@
+// Faults injected into a whole 1..8 dialogue over the fake back end: every
+// write request failing in turn with every kind of failure, and every read
+// ending or failing in turn. The expectation for each request comes from a
+// model of the run that says what each write request is (a record's text, a
+// record's leading line end, the line end of an input statement, the pause's
+// line end or its message, the final line end) and where each read happens.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dialogue/banner.h"
+#include "program_fixture.h"
+#include "unit_support.h"
+
+namespace {
+
+using platform::StdHandle;
+using platform::WriteFailure;
+
+// What one event of a run is.
+enum class Part {
+  RecordText,      // the text of an output record
+  LeadingLineEnd,  // the CR LF written before a record on an open line
+  InputLineEnd,    // the CR LF an input statement writes on the shared unit
+  PauseLineEnd,    // the CR LF the pause writes on the open line
+  PauseLine,       // the pause's message and its CR LF, in one request
+  FinalLineEnd,    // the CR LF termination owes the open line
+  ElementRead,     // no write: the input statement of an element reads
+  ReplyRead,       // no write: the pause reads its reply
+};
+
+struct Event {
+  Part part;
+  std::string bytes;  // the bytes of a write request
+  bool line_open;     // the output line is open: at a record, when the record
+                      // began; at a read, while the read is made
+};
+
+bool is_write(const Event& e) { return e.part != Part::ElementRead && e.part != Part::ReplyRead; }
+
+const std::string crlf = "\r\n";
+const std::string pause_text = "Programi sonlandirmak icin enter a basiniz.";
+
+std::string prompt_text(int i, int j) {
+  return std::string(10, ' ') + std::to_string(i) + ".Satir, " + std::string(10, ' ') + std::to_string(j) +
+         ".Sutun degerini giriniz:";
+}
+
+// The run of the program with the elements 1..8 and an empty reply, by the
+// line rules of the output records: on the shared unit an input statement
+// ends the open line and leaves it closed; with a separate output unit every
+// record after the first brings its own line end.
+class RunModel {
+ public:
+  explicit RunModel(bool shared) : shared_(shared) {
+    for (const BannerRow& row : banner_rows) record(std::string(row.text, static_cast<std::size_t>(row.length)));
+    record("");
+    record("Ilk matrisin degerlerini giriniz:");
+    matrix();
+    record("");
+    record("Ikinci matrisin degerlerini giriniz:");
+    matrix();
+    record("");
+    record("Carpim Matrisi=");
+    record("[" + std::string(9, ' ') + "19" + std::string(10, ' ') + "22]");
+    record("[" + std::string(9, ' ') + "43" + std::string(10, ' ') + "50]");
+    if (open_) add(Part::PauseLineEnd, crlf);
+    add(Part::PauseLine, pause_text + crlf);
+    add(Part::ReplyRead, "");
+    if (open_) add(Part::FinalLineEnd, crlf);
+  }
+
+  const std::vector<Event>& events() const { return events_; }
+
+ private:
+  void add(Part part, const std::string& bytes) { events_.push_back({part, bytes, open_}); }
+
+  void record(const std::string& text) {
+    bool open_before = open_;
+    if (open_) add(Part::LeadingLineEnd, crlf);
+    // A record of the blank alone has an empty text: no request is made for it.
+    if (!text.empty()) events_.push_back({Part::RecordText, text, open_before});
+    open_ = true;
+  }
+
+  void matrix() {
+    for (int i = 1; i <= 2; ++i) {
+      for (int j = 1; j <= 2; ++j) {
+        record(prompt_text(i, j));
+        if (shared_ && open_) add(Part::InputLineEnd, crlf);
+        add(Part::ElementRead, "");
+        if (shared_) open_ = false;  // the statement's record ended the line
+      }
+    }
+  }
+
+  bool shared_;
+  bool open_ = false;
+  std::vector<Event> events_;
+};
+
+struct Handles {
+  const char* name;
+  bool stdin_device;
+  bool stdout_device;
+  bool shared() const { return stdin_device && stdout_device; }
+};
+
+const Handles all_handles[] = {
+    {"both on the console", true, true},
+    {"both redirected", false, false},
+    {"input from the console, output redirected", true, false},
+    {"input redirected, output to the console", false, true},
+};
+
+const std::vector<std::string> element_lines = {"1", "2", "3", "4", "5", "6", "7", "8"};
+
+// One read per line, as a console delivers them and as a pipe may.
+void queue_line(const std::string& line, bool console) { fake::queue_bytes(line + (console ? "\r\n" : "\n")); }
+
+void queue_reference_input(bool console) {
+  for (const std::string& line : element_lines) queue_line(line, console);
+  queue_line("", console);
+}
+
+std::vector<fake::WriteRequest> writes_of(const std::vector<Event>& events, std::size_t end) {
+  std::vector<fake::WriteRequest> writes;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (is_write(events[i])) writes.push_back({StdHandle::Output, events[i].bytes});
+  }
+  return writes;
+}
+
+std::string show(const std::vector<fake::WriteRequest>& writes) {
+  std::string text;
+  for (const fake::WriteRequest& w : writes) {
+    text += (w.handle == StdHandle::Error ? "err[" : w.handle == StdHandle::Output ? "out[" : "in[");
+    for (char c : w.bytes) text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    text += "]\n";
+  }
+  return text;
+}
+
+void expect_writes(const std::vector<fake::WriteRequest>& expected) {
+  const std::vector<fake::WriteRequest>& actual = fake::state().writes;
+  bool same = actual.size() == expected.size();
+  for (std::size_t i = 0; same && i < actual.size(); ++i) {
+    same = actual[i].handle == expected[i].handle && actual[i].bytes == expected[i].bytes;
+  }
+  EXPECT_TRUE(same) << "expected:\n" << show(expected) << "actual:\n" << show(actual);
+}
+
+using FaultInjectionTest = ProgramTest;
+
+// The model is the run: without faults every write request is as it says.
+TEST_F(FaultInjectionTest, ModelMatchesTheReferenceRun) {
+  for (const Handles& h : all_handles) {
+    SCOPED_TRACE(h.name);
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    set_devices(h.stdin_device, h.stdout_device);
+    queue_reference_input(h.stdin_device);
+    EXPECT_EQ(run_program(), 0);
+    RunModel model(h.shared());
+    expect_writes(writes_of(model.events(), model.events().size()));
+    EXPECT_EQ(fake::state().read_capacities.size(), 9u);
+    EXPECT_EQ(fake::state().live_allocations, 0);
+  }
+}
+
+struct FailureKind {
+  const char* name;
+  WriteFailure failure;
+  bool partial;  // half of the bytes are written before the failure; else none
+};
+
+const FailureKind failure_kinds[] = {
+    {"disk full, nothing written", WriteFailure::DiskFull, false},
+    {"disk full after part", WriteFailure::DiskFull, true},
+    {"access denied", WriteFailure::AccessDenied, false},
+    {"lock violation after part", WriteFailure::LockViolation, true},
+    {"no byte written and no error", WriteFailure::None, false},
+    {"other failure", WriteFailure::Other, false},
+    {"other failure after part", WriteFailure::Other, true},
+};
+
+// The report that a failed write of a record's text raises, or "" for none.
+std::string record_text_report(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::DiskFull:
+    case WriteFailure::None: return unit::write_report("6422", "no space left on device");
+    case WriteFailure::AccessDenied:
+    case WriteFailure::LockViolation: return unit::write_report("6421", "file read-only or locked against writing");
+    case WriteFailure::Other: return "";
+  }
+  return "";
+}
+
+const char* part_name(Part part) {
+  switch (part) {
+    case Part::RecordText: return "record text";
+    case Part::LeadingLineEnd: return "leading CR LF";
+    case Part::InputLineEnd: return "CR LF of an input statement";
+    case Part::PauseLineEnd: return "CR LF of the pause";
+    case Part::PauseLine: return "pause line";
+    case Part::FinalLineEnd: return "final CR LF";
+    case Part::ElementRead:
+    case Part::ReplyRead: break;
+  }
+  return "?";
+}
+
+// Every write request of the run failing in turn, with every kind of failure.
+TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
+  for (const Handles& h : all_handles) {
+    RunModel model(h.shared());
+    const std::vector<Event>& events = model.events();
+    std::size_t request = 0;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+      if (!is_write(events[e])) continue;
+      const Event& target = events[e];
+      for (const FailureKind& kind : failure_kinds) {
+        SCOPED_TRACE(std::string(h.name) + ": request " + std::to_string(request) + ", " + part_name(target.part) +
+                     ", " + kind.name);
+        ProgramTest::TearDown();
+        ProgramTest::SetUp();
+        set_devices(h.stdin_device, h.stdout_device);
+        queue_reference_input(h.stdin_device);
+        const std::size_t asked = target.bytes.size();
+        const std::size_t kept = kind.partial ? asked / 2 : 0;
+        fake::state().write_faults.push_back({request, static_cast<std::int32_t>(kept), kind.failure});
+
+        const std::int32_t status = run_program();
+
+        const std::string report = target.part == Part::RecordText ? record_text_report(kind.failure) : "";
+        std::vector<fake::WriteRequest> expected;
+        if (report.empty()) {
+          // Ignored: the request keeps what it wrote and the dialogue goes on as before.
+          expected = writes_of(events, events.size());
+          expected[request].bytes.resize(kept);
+          EXPECT_EQ(status, 0);
+          EXPECT_EQ(fake::state().live_allocations, 0);
+        } else {
+          // Every earlier write intact; then the report; then the line end
+          // that termination owes when the line was open before this record.
+          expected = writes_of(events, e + 1);
+          expected[request].bytes.resize(kept);
+          expected.push_back({StdHandle::Error, report});
+          if (target.line_open) expected.push_back({StdHandle::Output, crlf});
+          EXPECT_EQ(status, 1);
+        }
+        expect_writes(expected);
+      }
+      ++request;
+    }
+  }
+}
+
+struct ReadFault {
+  const char* name;
+  fake::ReadStep step;
+  bool console_only;   // only a console can deliver it
+  const char* number;  // the report it raises, at an element or at the pause
+  const char* message;
+};
+
+const ReadFault read_faults[] = {
+    {"end of file", {fake::ReadStep::Kind::EndOfFile, {}}, false, "6501", "end of file encountered"},
+    {"failed read", {fake::ReadStep::Kind::Failure, {}}, false, "6500", "file not open for reading or file locked"},
+    {"Ctrl+Z before the line end", {fake::ReadStep::Kind::Bytes, "\x1a\r\n"}, false, "6501", "end of file encountered"},
+    {"console line filling the buffer",
+     {fake::ReadStep::Kind::Bytes, std::string(132, '7')},
+     true,
+     "6407",
+     "terminal buffer overflow"},
+};
+
+struct ReportFailure {
+  const char* name;
+  bool fails;
+  WriteFailure failure;
+};
+
+// A report that cannot be written is lost, and the run ends all the same.
+const ReportFailure report_failures[] = {
+    {"report written", false, WriteFailure::None},           {"report on a full disk", true, WriteFailure::DiskFull},
+    {"report refused", true, WriteFailure::AccessDenied},    {"report writing nothing", true, WriteFailure::None},
+    {"report failing otherwise", true, WriteFailure::Other},
+};
+
+// Every read of the run ending or failing in turn: at each element and at the pause.
+TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
+  for (const Handles& h : all_handles) {
+    RunModel model(h.shared());
+    const std::vector<Event>& events = model.events();
+    std::size_t read = 0;  // reads before this one, one per line
+    for (std::size_t e = 0; e < events.size(); ++e) {
+      const Event& at = events[e];
+      if (is_write(at)) continue;
+      const bool at_pause = at.part == Part::ReplyRead;
+      for (const ReadFault& fault : read_faults) {
+        if (fault.console_only && !h.stdin_device) continue;
+        // The pause reads a console reply of its own, past the record checks.
+        if (at_pause && fault.console_only) continue;
+        for (const ReportFailure& rf : report_failures) {
+          const bool console_reply = at_pause && h.stdin_device;
+          if (console_reply && rf.fails) continue;  // no report to fail
+          SCOPED_TRACE(std::string(h.name) + ": " + fault.name + " at " +
+                       (at_pause ? std::string("the pause") : "element " + std::to_string(read + 1)) + ", " + rf.name);
+          ProgramTest::TearDown();
+          ProgramTest::SetUp();
+          set_devices(h.stdin_device, h.stdout_device);
+          for (std::size_t i = 0; i < read; ++i) queue_line(element_lines[i], h.stdin_device);
+          fake::state().reads.push_back(fault.step);
+
+          std::vector<fake::WriteRequest> expected = writes_of(events, e);
+          const std::size_t report_request = expected.size();
+          if (rf.fails) fake::state().write_faults.push_back({report_request, 0, rf.failure});
+
+          const std::int32_t status = run_program();
+
+          if (console_reply) {
+            // A console reply that ends or fails is an empty reply.
+            EXPECT_EQ(status, 0);
+            expect_writes(writes_of(events, events.size()));
+            continue;
+          }
+          const std::string report = at_pause ? unit::write_report(fault.number, fault.message)
+                                              : unit::read_report(fault.number, fault.message);
+          expected.push_back({StdHandle::Error, rf.fails ? "" : report});
+          if (at.line_open) expected.push_back({StdHandle::Output, crlf});
+          EXPECT_EQ(status, 1);
+          expect_writes(expected);
+          EXPECT_EQ(fake::state().read_capacities.size(), read + 1);
+        }
+      }
+      ++read;
+    }
+  }
+}
+
+}  // namespace
