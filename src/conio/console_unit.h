@@ -9,7 +9,7 @@ inline constexpr std::int32_t record_capacity = 132;
 
 // One connection of the default unit to a standard handle, with its record.
 struct ConsoleUnit {
-  const char* name;           // "CON", the name error reports give
+  const char* name;            // "CON", the name error reports give
   platform::StdHandle handle;  // Input or Output, the handle transfers go to
   std::uint8_t record[record_capacity];
   std::int32_t pos;   // next character to put (output) or take (input)

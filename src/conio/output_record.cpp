@@ -24,8 +24,7 @@ void check_text_write(const ConsoleUnit& unit, platform::WriteResult result, std
     case WriteFailure::AccessDenied:
     case WriteFailure::LockViolation:
       report_run_error(RunErrorCode::FileReadOnlyOrLocked, current_statement_kind, &unit);
-    case WriteFailure::Other:
-      return;  // the record is lost and the statement goes on
+    case WriteFailure::Other: return;  // the record is lost and the statement goes on
   }
 }
 

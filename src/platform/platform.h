@@ -80,16 +80,16 @@ void release_memory(void* memory);
 
 // The conventions by which the pause finds and runs a command interpreter.
 struct ShellConventions {
-  const char* nt_interpreter;        // default interpreter on an NT-family system
-  const char* other_interpreter;     // default interpreter otherwise
-  const char* switch_text;           // the switch put before the command text
-  const char* path_separators;       // characters that make a name a path
-  const char* relative_prefix;       // put before a name to make it relative
-  const char* const* extensions;     // tried in order on a name without a dot
+  const char* nt_interpreter;     // default interpreter on an NT-family system
+  const char* other_interpreter;  // default interpreter otherwise
+  const char* switch_text;        // the switch put before the command text
+  const char* path_separators;    // characters that make a name a path
+  const char* relative_prefix;    // put before a name to make it relative
+  const char* const* extensions;  // tried in order on a name without a dot
   std::size_t extension_count;
-  char search_list_separator;        // separates the directories of PATH
-  char directory_joiner;             // put between a directory and a name
-  const char* directory_end_chars;   // a directory ending in one needs no joiner
+  char search_list_separator;       // separates the directories of PATH
+  char directory_joiner;            // put between a directory and a name
+  const char* directory_end_chars;  // a directory ending in one needs no joiner
 };
 
 // The conventions of this platform.

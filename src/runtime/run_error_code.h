@@ -21,13 +21,13 @@ enum class RunErrorCode {
 
 // Every code, in increasing order of its number.
 inline constexpr RunErrorCode all_run_error_codes[] = {
-    RunErrorCode::IntegerOverflowOnInput, RunErrorCode::InvalidInteger,
-    RunErrorCode::MultipleRadixSpecifiers, RunErrorCode::IllegalRadixSpecifier,
-    RunErrorCode::TerminalBufferOverflow, RunErrorCode::FileReadOnlyOrLocked,
-    RunErrorCode::NoSpaceLeftOnDevice, RunErrorCode::FileNotOpenForReading,
-    RunErrorCode::EndOfFileEncountered, RunErrorCode::PositiveRepeatExpected,
-    RunErrorCode::MultipleRepeatField, RunErrorCode::InvalidNumberInInput,
-    RunErrorCode::HeapSpaceLimitExceeded, RunErrorCode::OutOfMemory,
+    RunErrorCode::IntegerOverflowOnInput,    RunErrorCode::InvalidInteger,
+    RunErrorCode::MultipleRadixSpecifiers,   RunErrorCode::IllegalRadixSpecifier,
+    RunErrorCode::TerminalBufferOverflow,    RunErrorCode::FileReadOnlyOrLocked,
+    RunErrorCode::NoSpaceLeftOnDevice,       RunErrorCode::FileNotOpenForReading,
+    RunErrorCode::EndOfFileEncountered,      RunErrorCode::PositiveRepeatExpected,
+    RunErrorCode::MultipleRepeatField,       RunErrorCode::InvalidNumberInInput,
+    RunErrorCode::HeapSpaceLimitExceeded,    RunErrorCode::OutOfMemory,
     RunErrorCode::ArrayTemporaryOutOfMemory,
 };
 

@@ -163,8 +163,8 @@ struct ProgramRun {
 // `stream` ("1" or "2") captured, the other one dropped.
 ProgramRun run_program(const std::string& input, const char* stream) {
   // One file per test: the tests of this suite may run at the same time.
-  std::string input_path = testing::TempDir() + "matris_man_page_input_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string input_path =
+      testing::TempDir() + "matris_man_page_input_" + testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream(input_path, std::ios::binary) << input;
   std::string command = std::string("'") + MATRIS_PROGRAM + "' <'" + input_path + "' ";
   command += std::string(stream) == "1" ? "2>/dev/null" : "2>&1 >/dev/null";

@@ -19,11 +19,15 @@ constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t sentinel = 777;  // what the element holds before the statement
 
 const std::map<std::string, std::string> messages = {
-    {"6100", "INTEGER overflow on input"},  {"6101", "invalid INTEGER"},
-    {"6302", "multiple radix specifiers"},  {"6303", "illegal radix specifier"},
-    {"6407", "terminal buffer overflow"},   {"6501", "end of file encountered"},
+    {"6100", "INTEGER overflow on input"},
+    {"6101", "invalid INTEGER"},
+    {"6302", "multiple radix specifiers"},
+    {"6303", "illegal radix specifier"},
+    {"6407", "terminal buffer overflow"},
+    {"6501", "end of file encountered"},
     {"6502", "positive integer expected in repeat field"},
-    {"6503", "multiple repeat field"},      {"6504", "invalid number in input"},
+    {"6503", "multiple repeat field"},
+    {"6504", "invalid number in input"},
 };
 
 enum class Mode { Both, RedirectedOnly };
@@ -109,7 +113,9 @@ const ScanCase scan_cases[] = {
     gives({"''"}, sentinel),
     gives({"\"\""}, sentinel),
     gives({"()"}, sentinel),
-    gives({"12\x1a" "34"}, 12),
+    gives({"12\x1a"
+           "34"},
+          12),
     // An unclosed parenthesis reads on, over empty lines, to its closing one.
     fails({"(5", "", "  6 )"}, "6504", 3),
     // The record after an open quote loses its first byte: the apostrophe
@@ -128,7 +134,8 @@ std::string describe(const std::vector<std::string>& lines) {
   std::string shown;
   for (const std::string& line : lines) {
     shown += "[";
-    for (unsigned char c : line) shown += c < 0x20 ? "^" + std::string(1, static_cast<char>(c + 64)) : std::string(1, static_cast<char>(c));
+    for (unsigned char c : line)
+      shown += c < 0x20 ? "^" + std::string(1, static_cast<char>(c + 64)) : std::string(1, static_cast<char>(c));
     shown += "]";
   }
   return shown.size() > 120 ? shown.substr(0, 120) + "..." : shown;

@@ -54,7 +54,7 @@ void write_statement(const std::vector<Item>& items) {
 struct LayoutCase {
   const char* name;
   std::vector<Item> items;
-  bool line_open;                      // an earlier record left the line open
+  bool line_open;                     // an earlier record left the line open
   std::vector<std::string> requests;  // the write requests to standard output
 };
 

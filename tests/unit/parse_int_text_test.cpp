@@ -31,7 +31,10 @@ const ParseCase parse_cases[] = {
     {"21474836470", IntTextStatus::Overflow, 0},
     {"-2147483647", IntTextStatus::Ok, -2147483647},
     {"-2147483648", IntTextStatus::Ok, int32_min},
-    {std::string("-2147483648\0" "99", 14), IntTextStatus::Ok, int32_min},
+    {std::string("-2147483648\0"
+                 "99",
+                 14),
+     IntTextStatus::Ok, int32_min},
     {"-2147483649", IntTextStatus::Overflow, 0},
     {"-02147483648", IntTextStatus::Overflow, 0},
     {"+2147483648", IntTextStatus::Overflow, 0},
@@ -53,11 +56,23 @@ const ParseCase parse_cases[] = {
     {"\x80", IntTextStatus::BadDigit, 0},
     {"1\xff", IntTextStatus::BadDigit, 0},
     // A zero byte ends the text; Ctrl+Z ends the decimal part.
-    {std::string("12\0" "x", 4), IntTextStatus::Ok, 12},
-    {std::string("\0" "7", 2), IntTextStatus::Ok, 0},
-    {"12\x1a" "34", IntTextStatus::Ok, 12},
-    {"12\x1a" "x#y", IntTextStatus::Ok, 12},
-    {"-\x1a" "5", IntTextStatus::Ok, 0},
+    {std::string("12\0"
+                 "x",
+                 4),
+     IntTextStatus::Ok, 12},
+    {std::string("\0"
+                 "7",
+                 2),
+     IntTextStatus::Ok, 0},
+    {"12\x1a"
+     "34",
+     IntTextStatus::Ok, 12},
+    {"12\x1a"
+     "x#y",
+     IntTextStatus::Ok, 12},
+    {"-\x1a"
+     "5",
+     IntTextStatus::Ok, 0},
     // Radix forms.
     {"16#FF", IntTextStatus::Ok, 255},
     {"16#ff", IntTextStatus::Ok, 255},
@@ -75,10 +90,13 @@ const ParseCase parse_cases[] = {
     {"2#" + ones_32, IntTextStatus::Ok, -1},
     {"2#" + ones_32 + "1", IntTextStatus::Overflow, 0},
     {"2#0" + ones_32, IntTextStatus::Ok, -1},
-    {"36#1Z141Z3", IntTextStatus::Ok, -1},         // 4294967295
-    {"36#1Z141Z4", IntTextStatus::Overflow, 0},    // wraps past 32 bits on the last digit
-    {"36#1Z14200", IntTextStatus::Overflow, 0},    // too large to take another digit
-    {std::string("16#F\0" "F", 6), IntTextStatus::Ok, 15},
+    {"36#1Z141Z3", IntTextStatus::Ok, -1},       // 4294967295
+    {"36#1Z141Z4", IntTextStatus::Overflow, 0},  // wraps past 32 bits on the last digit
+    {"36#1Z14200", IntTextStatus::Overflow, 0},  // too large to take another digit
+    {std::string("16#F\0"
+                 "F",
+                 6),
+     IntTextStatus::Ok, 15},
     // Bad radix and bad based digits.
     {"1#0", IntTextStatus::BadRadix, 0},
     {"37#1", IntTextStatus::BadRadix, 0},

@@ -72,29 +72,22 @@ WriteFailure failure_of(int error, int fd) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return WriteFailure::DiskFull;
+    case EFBIG: return WriteFailure::DiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return WriteFailure::AccessDenied;
-    case EBADF:
-      return open_but_not_for_writing(fd) ? WriteFailure::AccessDenied : WriteFailure::Other;
-    default:
-      return WriteFailure::Other;
+    case EROFS: return WriteFailure::AccessDenied;
+    case EBADF: return open_but_not_for_writing(fd) ? WriteFailure::AccessDenied : WriteFailure::Other;
+    default: return WriteFailure::Other;
   }
 }
 
 SpawnFailure spawn_failure_of(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
-      return SpawnFailure::NotFound;
+    case ENOTDIR: return SpawnFailure::NotFound;
     case EACCES:
-    case EPERM:
-      return SpawnFailure::AccessDenied;
-    default:
-      return SpawnFailure::Other;
+    case EPERM: return SpawnFailure::AccessDenied;
+    default: return SpawnFailure::Other;
   }
 }
 

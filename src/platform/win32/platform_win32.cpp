@@ -11,12 +11,9 @@ namespace {
 
 DWORD std_handle_id(StdHandle handle) {
   switch (handle) {
-    case StdHandle::Input:
-      return STD_INPUT_HANDLE;
-    case StdHandle::Output:
-      return STD_OUTPUT_HANDLE;
-    case StdHandle::Error:
-      break;
+    case StdHandle::Input: return STD_INPUT_HANDLE;
+    case StdHandle::Output: return STD_OUTPUT_HANDLE;
+    case StdHandle::Error: break;
   }
   return STD_ERROR_HANDLE;
 }
@@ -27,14 +24,10 @@ HANDLE system_handle(StdHandle handle) { return GetStdHandle(std_handle_id(handl
 
 WriteFailure write_failure_of(DWORD error) {
   switch (error) {
-    case ERROR_DISK_FULL:
-      return WriteFailure::DiskFull;
-    case ERROR_ACCESS_DENIED:
-      return WriteFailure::AccessDenied;
-    case ERROR_LOCK_VIOLATION:
-      return WriteFailure::LockViolation;
-    default:
-      return WriteFailure::Other;
+    case ERROR_DISK_FULL: return WriteFailure::DiskFull;
+    case ERROR_ACCESS_DENIED: return WriteFailure::AccessDenied;
+    case ERROR_LOCK_VIOLATION: return WriteFailure::LockViolation;
+    default: return WriteFailure::Other;
   }
 }
 
@@ -43,12 +36,9 @@ SpawnFailure spawn_failure_of(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_NAME:
-      return SpawnFailure::NotFound;
-    case ERROR_ACCESS_DENIED:
-      return SpawnFailure::AccessDenied;
-    default:
-      return SpawnFailure::Other;
+    case ERROR_INVALID_NAME: return SpawnFailure::NotFound;
+    case ERROR_ACCESS_DENIED: return SpawnFailure::AccessDenied;
+    default: return SpawnFailure::Other;
   }
 }
 
