@@ -1,0 +1,206 @@
+// Fuzz target: the whole input path. Arbitrary bytes become standard input
+// of the complete program (start_up over the in-memory back end), either as
+// a redirected stream or split into typed console lines, and the outcome is
+// compared with the model of the dialogue.
+//
+// Input layout: the first byte chooses the arrangement, the rest is the input.
+//   bit 0     standard input is a console: the bytes are split at each LF
+//             into lines; each line loses a CR before its LF, is cut to 130
+//             bytes and arrives as one read ending in CR LF
+//   bit 1     standard output is a console
+//   bit 2     after the input, a read fails instead of meeting the end
+//   bits 3-7  redirected input only: k = 0 delivers the bytes as a file
+//             does, 132 to a read; otherwise as a pipe that hands over 5*k
+//             bytes at a time
+//
+// The model decides every input, so the checks are exact: status 0 with the
+// product rows on standard output equal to the model's product, no report,
+// the command run from the pause exactly the model's (or none), and all
+// storage released; or status 1 with exactly one report on standard error
+// whose number is the model's and which names READ(CON) during an element,
+// WRITE(CON) at the pause, no product written when an element failed, and no
+// storage left but the matrix being read. In both cases the element prompts
+// written are the statements the model began, and the read requests, their
+// number and capacities, are the model's, so nothing is read past the
+// input. Value texts longer than the 259 bytes the value buffer holds are
+// expected to convert as the whole text would (the program's own rule for
+// long texts).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "program_harness.h"
+#include "runtime/start_up.h"
+
+namespace {
+
+constexpr std::size_t longest_console_line = 130;
+const std::string interpreter = "/bin/sh";
+
+struct Arrangement {
+  bool stdin_console;
+  bool stdout_console;
+  std::deque<model::Step> script;
+  std::string description;
+};
+
+Arrangement arrange(const std::uint8_t* data, std::size_t size) {
+  Arrangement a{};
+  const std::uint8_t mode = size > 0 ? data[0] : 0;
+  const std::string bytes = size > 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : std::string();
+  a.stdin_console = (mode & 1) != 0;
+  a.stdout_console = (mode & 2) != 0;
+  const std::size_t piece = 5u * (mode >> 3);
+  std::string shown;
+  if (a.stdin_console) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t lf = bytes.find('\n', start);
+      std::size_t end = lf == std::string::npos ? bytes.size() : lf;
+      std::string line = bytes.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line = line.substr(0, longest_console_line) + "\r\n";
+      a.script.push_back({model::Step::Kind::Bytes, line});
+      shown += " " + harness::printable(line);
+      start = end + 1;
+    }
+  } else if (!bytes.empty()) {
+    std::size_t step = piece == 0 ? bytes.size() : piece;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+      a.script.push_back({model::Step::Kind::Bytes, bytes.substr(at, step)});
+    }
+    shown = " " + harness::printable(bytes);
+  }
+  if ((mode & 4) != 0) a.script.push_back({model::Step::Kind::Failure, {}});
+  a.description = std::string(a.stdin_console ? "console lines" : "redirected input") +
+                  (a.stdout_console ? ", console output" : ", redirected output") +
+                  (!a.stdin_console && piece != 0 ? ", in pieces of " + std::to_string(piece) : std::string()) +
+                  ((mode & 4) != 0 ? ", then a failing read" : ", then the end") + ":" + shown;
+  return a;
+}
+
+// The element prompts written: one per input statement begun.
+int prompts_in(const std::string& out) {
+  int count = 0;
+  for (std::size_t at = out.find(".Sutun degerini giriniz:"); at != std::string::npos;
+       at = out.find(".Sutun degerini giriniz:", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A right-aligned integer field: blanks, then an optional minus and digits.
+bool field_value(const std::string& field, std::int32_t& value) {
+  std::size_t at = field.find_first_not_of(' ');
+  if (at == std::string::npos) return false;
+  bool negative = field[at] == '-';
+  if (negative) ++at;
+  if (at == field.size()) return false;
+  std::int64_t magnitude = 0;
+  for (; at < field.size(); ++at) {
+    if (field[at] < '0' || field[at] > '9') return false;
+    magnitude = magnitude * 10 + (field[at] - '0');
+    if (magnitude > 2147483648) return false;
+  }
+  std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > 2147483647) return false;
+  value = static_cast<std::int32_t>(signed_value);
+  return true;
+}
+
+// The two product rows after the heading: "[", an 11-column field, a
+// 12-column field, "]".
+bool product_rows(const std::string& out, std::int32_t (&product)[2][2]) {
+  const std::string heading = "Carpim Matrisi=\r\n";
+  std::size_t at = out.find(heading);
+  if (at == std::string::npos) return false;
+  at += heading.size();
+  for (auto& row : product) {
+    std::size_t end = out.find("\r\n", at);
+    if (end == std::string::npos) return false;
+    std::string line = out.substr(at, end - at);
+    if (line.size() != 25 || line.front() != '[' || line.back() != ']') return false;
+    if (!field_value(line.substr(1, 11), row[0]) || !field_value(line.substr(12, 12), row[1])) return false;
+    at = end + 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A run-time error ends the process, on the test back end by an exception:
+// the storage of the matrix being read is then never released, as a real
+// process leaves it to the system. The check of the back end's count of
+// blocks held replaces the leak detector for this target.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4000) return -1;
+  const Arrangement a = arrange(data, size);
+  const std::string& input = a.description;
+  const model::DialogueOutcome want = model::run_dialogue(a.script, a.stdin_console, a.stdout_console);
+
+  harness::reset_program(a.stdin_console, a.stdout_console);
+  harness::script_reads(a.script);
+  // The interpreter exists and runs whatever it is given.
+  fake::state().existing_files.insert(interpreter);
+  fake::state().spawn_results[interpreter] = {platform::SpawnFailure::None, 0};
+  std::int32_t status = -1;
+  try {
+    start_up();
+  } catch (const fake::ProcessExit& exit) {
+    status = exit.status;
+  }
+
+  const fake::State& fake_state = fake::state();
+  const std::string out = fake::written_to(platform::StdHandle::Output);
+  const std::string err = fake::written_to(platform::StdHandle::Error);
+  FUZZ_CHECK(status == want.status,
+             "status " + std::to_string(status) + ", expected " + std::to_string(want.status) + "; report " +
+                 harness::printable(err),
+             input);
+  FUZZ_CHECK(fake_state.read_capacities == want.requests,
+             "read requests " + harness::describe_requests(fake_state.read_capacities) + ", expected " +
+                 harness::describe_requests(want.requests),
+             input);
+  FUZZ_CHECK(prompts_in(out) == want.statements_begun,
+             std::to_string(prompts_in(out)) + " element prompts, expected " + std::to_string(want.statements_begun),
+             input);
+  if (want.status == 0) {
+    FUZZ_CHECK(err.empty(), "a report in a completed run: " + harness::printable(err), input);
+    std::int32_t product[2][2] = {};
+    FUZZ_CHECK(product_rows(out, product), "no product rows in the output", input);
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        FUZZ_CHECK(product[i][j] == want.product[i][j],
+                   "product element (" + std::to_string(i + 1) + "," + std::to_string(j + 1) + ") " +
+                       std::to_string(product[i][j]) + ", expected " + std::to_string(want.product[i][j]),
+                   input);
+      }
+    }
+    if (want.command) {
+      FUZZ_CHECK(fake_state.spawns.size() == 1, "expected the command " + harness::printable(*want.command), input);
+      FUZZ_CHECK(fake_state.spawns[0].command_text == *want.command,
+                 "command " + harness::printable(fake_state.spawns[0].command_text) + ", expected " +
+                     harness::printable(*want.command),
+                 input);
+    } else {
+      FUZZ_CHECK(fake_state.spawns.empty(),
+                 "a command ran: " + harness::printable(fake_state.spawns.front().command_text), input);
+    }
+    FUZZ_CHECK(fake_state.live_allocations == 0, "storage not released at the end", input);
+  } else {
+    const harness::ReportKind kind = want.error_names_read ? harness::ReportKind::Read : harness::ReportKind::Write;
+    FUZZ_CHECK(err == harness::report_text(want.error, kind),
+               "report " + harness::printable(err) + ", expected error " + std::to_string(want.error) +
+                   (want.error_names_read ? " with READ(CON)" : " with WRITE(CON)"),
+               input);
+    FUZZ_CHECK(fake_state.spawns.empty(), "a command ran in a failed run", input);
+    if (want.error_names_read) {
+      FUZZ_CHECK(out.find("Carpim Matrisi=") == std::string::npos, "a product after a failed element", input);
+    }
+    FUZZ_CHECK(fake_state.live_allocations == (want.matrix_held ? 1 : 0),
+               std::to_string(fake_state.live_allocations) + " blocks of storage held at the end", input);
+  }
+  return 0;
+}
