@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "conio/console_unit.h"
+#include "process_reset.h"
 #include "runtime/process_state.h"
 #include "runtime/run_error_code.h"
 
@@ -33,14 +34,7 @@ void reset_program(bool stdin_device, bool stdout_device) {
   fake::reset();
   fake::state().stdin_is_device = stdin_device;
   fake::state().stdout_is_device = stdout_device;
-  console_unit = nullptr;
-  console_output_unit = nullptr;
-  stdin_is_device = false;
-  current_statement_kind = IoStatementKind::NoStatement;
-  os_is_nt_family = false;
-  exit_steps = {};
-  terminating = false;
-  output_statement = {};
+  reset_process_state();
 }
 
 void script_reads(const std::deque<model::Step>& script) {

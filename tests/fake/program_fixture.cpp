@@ -1,23 +1,9 @@
 #include "program_fixture.h"
 
 #include "conio/console_unit.h"
+#include "process_reset.h"
 #include "runtime/process_state.h"
 #include "runtime/start_up.h"
-
-namespace {
-
-void reset_process_state() {
-  console_unit = nullptr;
-  console_output_unit = nullptr;
-  stdin_is_device = false;
-  current_statement_kind = IoStatementKind::NoStatement;
-  os_is_nt_family = false;
-  exit_steps = {};
-  terminating = false;
-  output_statement = {};
-}
-
-}  // namespace
 
 void ProgramTest::SetUp() {
   fake::reset();

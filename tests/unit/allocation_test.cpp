@@ -64,23 +64,10 @@ bool ends_with(const std::string& text, const std::string& tail) {
 }
 
 using AllocationTest = ProgramTest;
+using unit::all_handles;
+using unit::Handles;
 
-struct Handles {
-  const char* name;
-  bool stdin_device;
-  bool stdout_device;
-  bool shared() const { return stdin_device && stdout_device; }
-};
-
-// Unless both handles are on the console there is a separate output unit, and
-// the same allocations fail alike whichever handle is redirected.
-const Handles all_handles[] = {
-    {"on a console", true, true},
-    {"redirected", false, false},
-    {"input from the console, output redirected", true, false},
-    {"input redirected, output to the console", false, true},
-};
-
+// The same allocations fail alike whichever handle is redirected.
 TEST_F(AllocationTest, EachAllocationFailingInTurn) {
   for (const AllocationCase& c : allocation_cases) {
     for (const Handles& h : all_handles) {

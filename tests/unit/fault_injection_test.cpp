@@ -18,6 +18,8 @@ namespace {
 
 using platform::StdHandle;
 using platform::WriteFailure;
+using unit::all_handles;
+using unit::Handles;
 
 // What one event of a run is.
 enum class Part {
@@ -99,20 +101,6 @@ class RunModel {
   bool shared_;
   bool open_ = false;
   std::vector<Event> events_;
-};
-
-struct Handles {
-  const char* name;
-  bool stdin_device;
-  bool stdout_device;
-  bool shared() const { return stdin_device && stdout_device; }
-};
-
-const Handles all_handles[] = {
-    {"both on the console", true, true},
-    {"both redirected", false, false},
-    {"input from the console, output redirected", true, false},
-    {"input redirected, output to the console", false, true},
 };
 
 const std::vector<std::string> element_lines = {"1", "2", "3", "4", "5", "6", "7", "8"};

@@ -43,4 +43,20 @@ inline void queue_lines(const std::vector<std::string>& lines, bool console) {
   if (!stream.empty()) fake::queue_bytes(stream);
 }
 
+// An arrangement of the standard handles: each a character device or not.
+// Unless both are, the program has a separate output unit.
+struct Handles {
+  const char* name;
+  bool stdin_device;
+  bool stdout_device;
+  bool shared() const { return stdin_device && stdout_device; }
+};
+
+inline constexpr Handles all_handles[] = {
+    {"both on the console", true, true},
+    {"both redirected", false, false},
+    {"input from the console, output redirected", true, false},
+    {"input redirected, output to the console", false, true},
+};
+
 }  // namespace unit
