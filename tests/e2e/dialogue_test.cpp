@@ -18,11 +18,11 @@ namespace {
 // The reference dialogue: 1..4 and 5..8, an empty reply at the pause.
 
 struct HandleMode {
-    const char* name;
-    StdinKind in;
-    StdoutKind out;
-    // What standard output receives; nullopt where it cannot be read back.
-    std::optional<std::string> out_bytes;
+  const char* name;
+  StdinKind in;
+  StdoutKind out;
+  // What standard output receives; nullopt where it cannot be read back.
+  std::optional<std::string> out_bytes;
 };
 
 class Dialogue : public ::testing::TestWithParam<HandleMode> {};
@@ -30,30 +30,30 @@ class Dialogue : public ::testing::TestWithParam<HandleMode> {};
 void PrintTo(const HandleMode& m, std::ostream* os) { *os << m.name; }
 
 TEST_P(Dialogue, ReferenceRunIsExactAndEndsWithStatusZero) {
-    const HandleMode& mode = GetParam();
-    TempDir dir;
-    RunRequest req;
-    req.in = mode.in;
-    req.out = mode.out;
-    req.cwd = dir.path();
-    // Eight elements and the reply to the pause. Where standard output cannot
-    // be read back, the reply is a command that leaves a file behind: it runs
-    // only if the whole dialogue read its input up to the pause.
-    std::vector<std::string> all = kElementLines;
-    all.push_back(mode.out_bytes ? "" : "echo ran > ran.txt");
-    req.input = input_of(typed(all));
+  const HandleMode& mode = GetParam();
+  TempDir dir;
+  RunRequest req;
+  req.in = mode.in;
+  req.out = mode.out;
+  req.cwd = dir.path();
+  // Eight elements and the reply to the pause. Where standard output cannot
+  // be read back, the reply is a command that leaves a file behind: it runs
+  // only if the whole dialogue read its input up to the pause.
+  std::vector<std::string> all = kElementLines;
+  all.push_back(mode.out_bytes ? "" : "echo ran > ran.txt");
+  req.input = input_of(typed(all));
 
-    RunResult r = run_matris(req);
-    expect_exit(r, 0);
-    if (mode.out_bytes) {
-        EXPECT_EQ(r.out, *mode.out_bytes);
-    } else {
-        EXPECT_EQ(read_file(dir.file("ran.txt")), "ran\n");
-    }
-    EXPECT_EQ(r.err, "");
-    // Nothing is ever written to the terminal that standard input reads from
-    // unless that terminal is standard output too: line ends belong to stdout.
-    EXPECT_EQ(r.stdin_terminal, "");
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  if (mode.out_bytes) {
+    EXPECT_EQ(r.out, *mode.out_bytes);
+  } else {
+    EXPECT_EQ(read_file(dir.file("ran.txt")), "ran\n");
+  }
+  EXPECT_EQ(r.err, "");
+  // Nothing is ever written to the terminal that standard input reads from
+  // unless that terminal is standard output too: line ends belong to stdout.
+  EXPECT_EQ(r.stdin_terminal, "");
 }
 
 // On the shared console unit the typed line's Enter supplies the line break
@@ -61,45 +61,43 @@ TEST_P(Dialogue, ReferenceRunIsExactAndEndsWithStatusZero) {
 // brings its own. Both give the same stream of bytes on standard output.
 INSTANTIATE_TEST_SUITE_P(
     Console, Dialogue,
-    ::testing::Values(
-        HandleMode{"BothOnOneTerminal", StdinKind::Terminal, StdoutKind::Terminal, kFullDialogue},
-        HandleMode{"BothOnSeparateTerminals", StdinKind::Terminal, StdoutKind::SecondTerminal, kFullDialogue},
-        HandleMode{"TerminalToFile", StdinKind::Terminal, StdoutKind::File, kFullDialogue},
-        HandleMode{"TerminalToPipe", StdinKind::Terminal, StdoutKind::Pipe, kFullDialogue},
-        HandleMode{"FileToTerminal", StdinKind::File, StdoutKind::Terminal, kFullDialogue},
-        HandleMode{"PipeToTerminal", StdinKind::Pipe, StdoutKind::Terminal, kFullDialogue},
-        HandleMode{"TerminalToDevNull", StdinKind::Terminal, StdoutKind::DevNull, std::nullopt},
-        HandleMode{"TerminalToClosedStdout", StdinKind::Terminal, StdoutKind::Closed, std::nullopt}),
+    ::testing::Values(HandleMode{"BothOnOneTerminal", StdinKind::Terminal, StdoutKind::Terminal, kFullDialogue},
+                      HandleMode{"BothOnSeparateTerminals", StdinKind::Terminal, StdoutKind::SecondTerminal,
+                                 kFullDialogue},
+                      HandleMode{"TerminalToFile", StdinKind::Terminal, StdoutKind::File, kFullDialogue},
+                      HandleMode{"TerminalToPipe", StdinKind::Terminal, StdoutKind::Pipe, kFullDialogue},
+                      HandleMode{"FileToTerminal", StdinKind::File, StdoutKind::Terminal, kFullDialogue},
+                      HandleMode{"PipeToTerminal", StdinKind::Pipe, StdoutKind::Terminal, kFullDialogue},
+                      HandleMode{"TerminalToDevNull", StdinKind::Terminal, StdoutKind::DevNull, std::nullopt},
+                      HandleMode{"TerminalToClosedStdout", StdinKind::Terminal, StdoutKind::Closed, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Redirected, Dialogue,
-    ::testing::Values(
-        HandleMode{"FileToFile", StdinKind::File, StdoutKind::File, kFullDialogue},
-        HandleMode{"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, kFullDialogue},
-        HandleMode{"FileToPipe", StdinKind::File, StdoutKind::Pipe, kFullDialogue},
-        HandleMode{"PipeToFile", StdinKind::Pipe, StdoutKind::File, kFullDialogue}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Redirected, Dialogue,
+                         ::testing::Values(HandleMode{"FileToFile", StdinKind::File, StdoutKind::File, kFullDialogue},
+                                           HandleMode{"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, kFullDialogue},
+                                           HandleMode{"FileToPipe", StdinKind::File, StdoutKind::Pipe, kFullDialogue},
+                                           HandleMode{"PipeToFile", StdinKind::Pipe, StdoutKind::File, kFullDialogue}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A closed or null standard output counts as a character device; writes to it
 // are lost or swallowed without ending the run.
 INSTANTIATE_TEST_SUITE_P(
     Posix, Dialogue,
-    ::testing::Values(
-        HandleMode{"FileToDevNull", StdinKind::File, StdoutKind::DevNull, std::nullopt},
-        HandleMode{"FileToClosedStdout", StdinKind::File, StdoutKind::Closed, std::nullopt},
-        HandleMode{"PipeToPipeWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe, std::nullopt},
-        HandleMode{"TerminalToPipeWithoutReader", StdinKind::Terminal, StdoutKind::WidowedPipe, std::nullopt}),
+    ::testing::Values(HandleMode{"FileToDevNull", StdinKind::File, StdoutKind::DevNull, std::nullopt},
+                      HandleMode{"FileToClosedStdout", StdinKind::File, StdoutKind::Closed, std::nullopt},
+                      HandleMode{"PipeToPipeWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe, std::nullopt},
+                      HandleMode{"TerminalToPipeWithoutReader", StdinKind::Terminal, StdoutKind::WidowedPipe,
+                                 std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The product in 32-bit two's complement, shown in its fields.
 
 struct ProductCase {
-    const char* name;
-    std::vector<std::string> elements;  // A(1,1) A(1,2) A(2,1) A(2,2) B(1,1) B(1,2) B(2,1) B(2,2)
-    const char* row1;
-    const char* row2;
+  const char* name;
+  std::vector<std::string> elements;  // A(1,1) A(1,2) A(2,1) A(2,2) B(1,1) B(1,2) B(2,1) B(2,2)
+  const char* row1;
+  const char* row2;
 };
 
 void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
@@ -107,36 +105,48 @@ void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
 class Product : public ::testing::TestWithParam<ProductCase> {};
 
 TEST_P(Product, RowsShowTheWrappedProduct) {
-    const ProductCase& c = GetParam();
-    RunRequest req;
-    req.in = StdinKind::Pipe;
-    req.out = StdoutKind::Pipe;
-    std::vector<std::string> all = c.elements;
-    all.push_back("");
-    req.input = input_of(typed(all));
-    RunResult r = run_matris(req);
-    expect_exit(r, 0);
-    EXPECT_EQ(r.out, transcript_with_rows(c.row1, c.row2));
-    EXPECT_EQ(r.err, "");
+  const ProductCase& c = GetParam();
+  RunRequest req;
+  req.in = StdinKind::Pipe;
+  req.out = StdoutKind::Pipe;
+  std::vector<std::string> all = c.elements;
+  all.push_back("");
+  req.input = input_of(typed(all));
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, transcript_with_rows(c.row1, c.row2));
+  EXPECT_EQ(r.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Redirected, Product,
     ::testing::Values(
-        ProductCase{"MaxTimesTwo", {"2147483647", "0", "0", "0", "2", "0", "0", "0"},
-                    "[         -2           0]", kZeroRow.c_str()},
-        ProductCase{"TwoToThe32IsZero", {"65536", "0", "0", "0", "65536", "0", "0", "0"},
-                    kZeroRow.c_str(), kZeroRow.c_str()},
-        ProductCase{"MinFillsFirstField", {"-2147483648", "0", "0", "0", "1", "0", "0", "0"},
-                    "[-2147483648           0]", kZeroRow.c_str()},
-        ProductCase{"SumWraps", {"2147483647", "2147483647", "0", "0", "1", "0", "1", "0"},
-                    "[         -2           0]", kZeroRow.c_str()},
-        ProductCase{"MinInSecondFieldKeepsOneBlank", {"1", "0", "0", "0", "0", "-2147483648", "0", "0"},
-                    "[          0 -2147483648]", kZeroRow.c_str()},
-        ProductCase{"SquareWrapsNegative", {"46341", "0", "0", "0", "46341", "0", "0", "0"},
-                    "[-2147479015           0]", kZeroRow.c_str()},
-        ProductCase{"EveryElementInPlace", {"2", "-3", "5", "7", "11", "13", "-17", "19"},
-                    "[         73         -31]", "[        -64         198]"},
+        ProductCase{"MaxTimesTwo",
+                    {"2147483647", "0", "0", "0", "2", "0", "0", "0"},
+                    "[         -2           0]",
+                    kZeroRow.c_str()},
+        ProductCase{
+            "TwoToThe32IsZero", {"65536", "0", "0", "0", "65536", "0", "0", "0"}, kZeroRow.c_str(), kZeroRow.c_str()},
+        ProductCase{"MinFillsFirstField",
+                    {"-2147483648", "0", "0", "0", "1", "0", "0", "0"},
+                    "[-2147483648           0]",
+                    kZeroRow.c_str()},
+        ProductCase{"SumWraps",
+                    {"2147483647", "2147483647", "0", "0", "1", "0", "1", "0"},
+                    "[         -2           0]",
+                    kZeroRow.c_str()},
+        ProductCase{"MinInSecondFieldKeepsOneBlank",
+                    {"1", "0", "0", "0", "0", "-2147483648", "0", "0"},
+                    "[          0 -2147483648]",
+                    kZeroRow.c_str()},
+        ProductCase{"SquareWrapsNegative",
+                    {"46341", "0", "0", "0", "46341", "0", "0", "0"},
+                    "[-2147479015           0]",
+                    kZeroRow.c_str()},
+        ProductCase{"EveryElementInPlace",
+                    {"2", "-3", "5", "7", "11", "13", "-17", "19"},
+                    "[         73         -31]",
+                    "[        -64         198]"},
         ProductCase{"AllZero", {"0", "0", "0", "0", "0", "0", "0", "0"}, kZeroRow.c_str(), kZeroRow.c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Where { Both, ConsoleOnly, RedirectedOnly };
 
 struct ValueCase {
-    const char* name;
-    std::vector<std::string> lines;  // typed for element (1,1), Enter after each
-    const char* row1;
-    Where where = Where::Both;
+  const char* name;
+  std::vector<std::string> lines;  // typed for element (1,1), Enter after each
+  const char* row1;
+  Where where = Where::Both;
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
@@ -162,12 +172,12 @@ const char* const kValueRow2 = "[          3           4]";
 
 // On a terminal a literal Ctrl+Z is typed behind Ctrl+V.
 std::string for_terminal(const std::string& line) {
-    std::string out;
-    for (char ch : line) {
-        if (ch == '\x1a') out += '\x16';
-        out += ch;
-    }
-    return out;
+  std::string out;
+  for (char ch : line) {
+    if (ch == '\x1a') out += '\x16';
+    out += ch;
+  }
+  return out;
 }
 
 const std::vector<ValueCase> kValueCases = {
@@ -202,38 +212,40 @@ const std::vector<ValueCase> kValueCases = {
     {"ThirtyTwoBinaryOnes", {"2#" + std::string(32, '1')}, "[         -1           2]"},
     {"EmptyQuotesIsNull", {"''"}, "[          0           2]"},
     {"EmptyParenthesesIsNull", {"()"}, "[          0           2]"},
-    {"CtrlZInsideEndsNumber", {"12\x1a" "34"}, "[         12           2]"},
+    {"CtrlZInsideEndsNumber",
+     {"12\x1a"
+      "34"},
+     "[         12           2]"},
     {"LongestConsoleLine", {std::string(125, ' ') + "12345"}, "[      12345           2]", Where::ConsoleOnly},
-    {"ValueStraddlesTwoReads", {std::string(129, ' ') + "12345"}, "[      12345           2]",
-     Where::RedirectedOnly},
+    {"ValueStraddlesTwoReads", {std::string(129, ' ') + "12345"}, "[      12345           2]", Where::RedirectedOnly},
     {"CarriageReturnLineEnd", {"5\r"}, "[          5           2]", Where::RedirectedOnly},
     {"CarriageReturnEndsLine", {"12\r34"}, "[         12           2]", Where::RedirectedOnly},
 };
 
 std::vector<ValueCase> value_cases(Where excluded) {
-    std::vector<ValueCase> out;
-    for (const auto& c : kValueCases) {
-        if (c.where != excluded) out.push_back(c);
-    }
-    return out;
+  std::vector<ValueCase> out;
+  for (const auto& c : kValueCases) {
+    if (c.where != excluded) out.push_back(c);
+  }
+  return out;
 }
 
 class ValueSyntax : public ::testing::TestWithParam<ValueCase> {
-protected:
-    void check(StdinKind in, StdoutKind out) {
-        const ValueCase& c = GetParam();
-        std::string bytes;
-        for (const auto& line : c.lines) bytes += (in == StdinKind::Terminal ? for_terminal(line) : line) + "\n";
-        bytes += typed(kAfterFirstElement);
-        RunRequest req;
-        req.in = in;
-        req.out = out;
-        req.input = input_of(bytes);
-        RunResult r = run_matris(req);
-        expect_exit(r, 0);
-        EXPECT_EQ(r.out, transcript_with_rows(c.row1, kValueRow2));
-        EXPECT_EQ(r.err, "");
-    }
+ protected:
+  void check(StdinKind in, StdoutKind out) {
+    const ValueCase& c = GetParam();
+    std::string bytes;
+    for (const auto& line : c.lines) bytes += (in == StdinKind::Terminal ? for_terminal(line) : line) + "\n";
+    bytes += typed(kAfterFirstElement);
+    RunRequest req;
+    req.in = in;
+    req.out = out;
+    req.input = input_of(bytes);
+    RunResult r = run_matris(req);
+    expect_exit(r, 0);
+    EXPECT_EQ(r.out, transcript_with_rows(c.row1, kValueRow2));
+    EXPECT_EQ(r.err, "");
+  }
 };
 
 class ConsoleValueSyntax : public ValueSyntax {};

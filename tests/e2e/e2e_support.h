@@ -16,54 +16,54 @@ inline const std::vector<std::string> kElementLines = {"1", "2", "3", "4", "5", 
 
 // Lines joined with the Enter key (LF) after each.
 inline std::string typed(const std::vector<std::string>& each_line) {
-    std::string all;
-    for (const auto& line : each_line) all += line + "\n";
-    return all;
+  std::string all;
+  for (const auto& line : each_line) all += line + "\n";
+  return all;
 }
 
 inline std::vector<InputChunk> input_of(const std::string& bytes) { return {InputChunk{bytes, ""}}; }
 
 inline const char* stdin_name(StdinKind k) {
-    switch (k) {
-        case StdinKind::Terminal: return "terminal";
-        case StdinKind::File: return "file";
-        case StdinKind::Pipe: return "pipe";
-        case StdinKind::DevNull: return "/dev/null";
-        case StdinKind::Closed: return "closed";
-    }
-    return "?";
+  switch (k) {
+    case StdinKind::Terminal: return "terminal";
+    case StdinKind::File: return "file";
+    case StdinKind::Pipe: return "pipe";
+    case StdinKind::DevNull: return "/dev/null";
+    case StdinKind::Closed: return "closed";
+  }
+  return "?";
 }
 
 inline const char* stdout_name(StdoutKind k) {
-    switch (k) {
-        case StdoutKind::Terminal: return "terminal";
-        case StdoutKind::SecondTerminal: return "second terminal";
-        case StdoutKind::File: return "file";
-        case StdoutKind::Pipe: return "pipe";
-        case StdoutKind::DevNull: return "/dev/null";
-        case StdoutKind::DevFull: return "/dev/full";
-        case StdoutKind::Closed: return "closed";
-        case StdoutKind::ReadOnlyFile: return "read-only file";
-        case StdoutKind::WidowedPipe: return "pipe without reader";
-    }
-    return "?";
+  switch (k) {
+    case StdoutKind::Terminal: return "terminal";
+    case StdoutKind::SecondTerminal: return "second terminal";
+    case StdoutKind::File: return "file";
+    case StdoutKind::Pipe: return "pipe";
+    case StdoutKind::DevNull: return "/dev/null";
+    case StdoutKind::DevFull: return "/dev/full";
+    case StdoutKind::Closed: return "closed";
+    case StdoutKind::ReadOnlyFile: return "read-only file";
+    case StdoutKind::WidowedPipe: return "pipe without reader";
+  }
+  return "?";
 }
 
 inline std::string describe(const RunResult& r) {
-    std::string d;
-    if (!r.setup_error.empty()) d += "runner failed: " + r.setup_error + "; ";
-    if (r.timed_out) d += "timed out; ";
-    if (r.exited) d += "exit code " + std::to_string(r.exit_code);
-    if (r.signaled) d += "killed by signal " + std::to_string(r.signal);
-    return d;
+  std::string d;
+  if (!r.setup_error.empty()) d += "runner failed: " + r.setup_error + "; ";
+  if (r.timed_out) d += "timed out; ";
+  if (r.exited) d += "exit code " + std::to_string(r.exit_code);
+  if (r.signaled) d += "killed by signal " + std::to_string(r.signal);
+  return d;
 }
 
 // The run happened, ended by itself, and exited with `code`.
 inline void expect_exit(const RunResult& r, int code) {
-    ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
-    EXPECT_FALSE(r.timed_out) << describe(r);
-    EXPECT_TRUE(r.exited) << describe(r);
-    EXPECT_EQ(r.exit_code, code) << describe(r);
+  ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
+  EXPECT_FALSE(r.timed_out) << describe(r);
+  EXPECT_TRUE(r.exited) << describe(r);
+  EXPECT_EQ(r.exit_code, code) << describe(r);
 }
 
 }  // namespace matris_e2e

@@ -30,11 +30,9 @@ const char* const k6101 = "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTE
 const char* const k6302 = "\r\nrun-time error F6302: READ(CON)\r\n- multiple radix specifiers\r\n";
 const char* const k6303 = "\r\nrun-time error F6303: READ(CON)\r\n- illegal radix specifier\r\n";
 const char* const k6407 = "\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n";
-const char* const k6421 =
-    "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
+const char* const k6421 = "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
 const char* const k6422 = "\r\nrun-time error F6422: WRITE(CON)\r\n- no space left on device\r\n";
-const char* const k6500 =
-    "\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n";
+const char* const k6500 = "\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n";
 const char* const k6501 = "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
 const char* const k6501Write = "\r\nrun-time error F6501: WRITE(CON)\r\n- end of file encountered\r\n";
 const char* const k6502 = "\r\nrun-time error F6502: READ(CON)\r\n- positive integer expected in repeat field\r\n";
@@ -42,12 +40,12 @@ const char* const k6503 = "\r\nrun-time error F6503: READ(CON)\r\n- multiple rep
 const char* const k6504 = "\r\nrun-time error F6504: READ(CON)\r\n- invalid number in input\r\n";
 
 struct ErrorCase {
-    const char* name;
-    StdinKind in;
-    StdoutKind out;
-    std::string input;                // raw bytes: typed keys, or the file or pipe contents
-    std::optional<std::string> out_bytes;  // nullopt where standard output cannot be read back
-    std::string err_bytes;
+  const char* name;
+  StdinKind in;
+  StdoutKind out;
+  std::string input;                     // raw bytes: typed keys, or the file or pipe contents
+  std::optional<std::string> out_bytes;  // nullopt where standard output cannot be read back
+  std::string err_bytes;
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -55,18 +53,18 @@ void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 class RunError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RunError, ReportsAndEndsWithStatusOne) {
-    const ErrorCase& c = GetParam();
-    RunRequest req;
-    req.in = c.in;
-    req.out = c.out;
-    req.input = input_of(c.input);
-    RunResult r = run_matris(req);
-    expect_exit(r, 1);
-    EXPECT_EQ(r.err, c.err_bytes);
-    if (c.out_bytes) {
-        EXPECT_EQ(r.out, *c.out_bytes);
-    }
-    EXPECT_EQ(r.stdin_terminal, "");
+  const ErrorCase& c = GetParam();
+  RunRequest req;
+  req.in = c.in;
+  req.out = c.out;
+  req.input = input_of(c.input);
+  RunResult r = run_matris(req);
+  expect_exit(r, 1);
+  EXPECT_EQ(r.err, c.err_bytes);
+  if (c.out_bytes) {
+    EXPECT_EQ(r.out, *c.out_bytes);
+  }
+  EXPECT_EQ(r.stdin_terminal, "");
 }
 
 const StdinKind T = StdinKind::Terminal;
@@ -89,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SecondRadixMark", T, StdoutKind::Terminal, "16#1#2\n", kRecordFinished, k6302},
         ErrorCase{"RadixOne", T, StdoutKind::Terminal, "1#0\n", kRecordFinished, k6303},
         ErrorCase{"RadixThirtySeven", T, StdoutKind::Terminal, "37#1\n", kRecordFinished, k6303},
-        ErrorCase{"LineOf131Characters", T, StdoutKind::Terminal, std::string(126, ' ') + "12345\n",
-                  kRecordNotFinished, k6407},
+        ErrorCase{"LineOf131Characters", T, StdoutKind::Terminal, std::string(126, ' ') + "12345\n", kRecordNotFinished,
+                  k6407},
         ErrorCase{"CtrlDAtElement", T, StdoutKind::Terminal, "\x04", kRecordNotFinished, k6501},
         ErrorCase{"CtrlZEnterAtElement", T, StdoutKind::Terminal, "\x16\x1a\n", kRecordNotFinished, k6501},
         ErrorCase{"DigitsThenCtrlZEnter", T, StdoutKind::Terminal, "12\x16\x1a\n", kRecordNotFinished, k6501},
@@ -129,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"InvalidFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "abc\n", kPromptLineEnded, k6101},
         ErrorCase{"OverflowFromFile", StdinKind::File, StdoutKind::File, "99999999999\n", kPromptLineEnded, k6100},
-        ErrorCase{"SecondRadixMarkFromFile", StdinKind::File, StdoutKind::File, "16#F#F\n", kPromptLineEnded,
-                  k6302},
+        ErrorCase{"SecondRadixMarkFromFile", StdinKind::File, StdoutKind::File, "16#F#F\n", kPromptLineEnded, k6302},
         ErrorCase{"RadixFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "1#5\n", kPromptLineEnded, k6303},
         ErrorCase{"RepeatZeroFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "0*5\n", kPromptLineEnded, k6502},
         ErrorCase{"SecondRepeatFromFile", StdinKind::File, StdoutKind::File, "2*3*4\n", kPromptLineEnded, k6503},
@@ -153,31 +150,31 @@ INSTANTIATE_TEST_SUITE_P(
                   kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Posix, RunError,
-    ::testing::Values(
-        ErrorCase{"StdinClosedOutputToFile", StdinKind::Closed, StdoutKind::File, "", kPromptLineEnded, k6500},
-        ErrorCase{"StdinDevNullOutputToFile", StdinKind::DevNull, StdoutKind::File, "", kPromptLineEnded, k6501},
-        // The first record is refused: nothing reaches the file or device.
-        ErrorCase{"StdoutDevFullFromFile", StdinKind::File, StdoutKind::DevFull, typed(kElementLines) + "\n",
-                  std::nullopt, k6422},
-        ErrorCase{"StdoutReadOnlyFromFile", StdinKind::File, StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n",
-                  "", k6421},
-        ErrorCase{"StdoutReadOnlyFromPipe", StdinKind::Pipe, StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n",
-                  "", k6421}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Posix, RunError,
+                         ::testing::Values(ErrorCase{"StdinClosedOutputToFile", StdinKind::Closed, StdoutKind::File, "",
+                                                     kPromptLineEnded, k6500},
+                                           ErrorCase{"StdinDevNullOutputToFile", StdinKind::DevNull, StdoutKind::File,
+                                                     "", kPromptLineEnded, k6501},
+                                           // The first record is refused: nothing reaches the file or device.
+                                           ErrorCase{"StdoutDevFullFromFile", StdinKind::File, StdoutKind::DevFull,
+                                                     typed(kElementLines) + "\n", std::nullopt, k6422},
+                                           ErrorCase{"StdoutReadOnlyFromFile", StdinKind::File,
+                                                     StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "", k6421},
+                                           ErrorCase{"StdoutReadOnlyFromPipe", StdinKind::Pipe,
+                                                     StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "", k6421}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With standard error closed the report goes nowhere: standard output holds
 // only the dialogue, and the status is still 1.
 TEST(PosixStderr, ClosedStandardErrorStillEndsWithStatusOne) {
-    RunRequest req;
-    req.in = StdinKind::Pipe;
-    req.out = StdoutKind::File;
-    req.err = StderrKind::Closed;
-    req.input = input_of("abc\n");
-    RunResult r = run_matris(req);
-    expect_exit(r, 1);
-    EXPECT_EQ(r.out, kPromptLineEnded);
+  RunRequest req;
+  req.in = StdinKind::Pipe;
+  req.out = StdoutKind::File;
+  req.err = StderrKind::Closed;
+  req.input = input_of("abc\n");
+  RunResult r = run_matris(req);
+  expect_exit(r, 1);
+  EXPECT_EQ(r.out, kPromptLineEnded);
 }
 
 }  // namespace

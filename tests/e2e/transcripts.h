@@ -56,12 +56,11 @@ inline const std::string kUpToProduct =
 
 // The whole output of a run, given the two product rows as they show.
 inline std::string transcript_with_rows(const std::string& row1, const std::string& row2) {
-    return kUpToProduct + "\r\n" + row1 + "\r\n" + row2 + kPauseMessage + kFinalLineEnd;
+  return kUpToProduct + "\r\n" + row1 + "\r\n" + row2 + kPauseMessage + kFinalLineEnd;
 }
 
 // The dialogue of 1, 2, 3, 4 and 5, 6, 7, 8 ending normally.
-inline const std::string kFullDialogue =
-    transcript_with_rows("[         19          22]", "[         43          50]");
+inline const std::string kFullDialogue = transcript_with_rows("[         19          22]", "[         43          50]");
 
 // Up to the pause message, before the final line end.
 inline const std::string kFullDialogueBeforeEnd =

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Runs the end-to-end tests against matris.exe under Wine.
+#   run_e2e_under_wine.sh E2E_TEST_BINARY MATRIS_EXE [gtest filter]
+# MATRIS_WINDOWS_RECORDER names command_line_recorder.exe, the stand-in for a
+# command interpreter that the Windows* tests start through COMSPEC.
+# The Wine prefix is private to this run, made once in a temporary folder.
+# Its registry ComSpec is removed so that COMSPEC reaches the program exactly
+# as each test sets it (Wine otherwise puts the registry value back).
+set -eu
+tests=$1
+exe=$2
+filter=${3:-Redirected*:Windows*}
+for file in "$tests" "$exe" "${MATRIS_WINDOWS_RECORDER:?names no command_line_recorder.exe}"; do
+  [ -f "$file" ] || { echo "run_e2e_under_wine.sh: no $file" >&2; exit 1; }
+done
+# The tests start the programs from working directories of their own.
+tests=$(realpath "$tests")
+exe=$(realpath "$exe")
+# A filter that matches nothing would pass without testing anything.
+count=$("$tests" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ' || true)
+if [ "$count" -eq 0 ]; then
+  echo "run_e2e_under_wine.sh: no test matches $filter" >&2
+  exit 1
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+started=$(date +%s)
+if ! wineboot -i >"$work/wineboot.log" 2>&1; then
+  cat "$work/wineboot.log" >&2
+  echo "run_e2e_under_wine.sh: wineboot could not make the Wine prefix" >&2
+  exit 1
+fi
+# A wineserver kept running for the whole run makes every start quicker.
+wineserver -w
+wineserver -p
+if ! wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v ComSpec /f \
+  >/dev/null 2>&1; then
+  echo "run_e2e_under_wine.sh: could not remove ComSpec from the Wine prefix's registry" >&2
+  exit 1
+fi
+echo "Wine prefix $WINEPREFIX ready in $(($(date +%s) - started)) s ($(wine --version))"
+MATRIS_LAUNCHER=wine MATRIS_PROGRAM="$exe" MATRIS_E2E_TIMEOUT=${MATRIS_E2E_TIMEOUT:-30} \
+  "$tests" --gtest_filter="$filter"

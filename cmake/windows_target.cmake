@@ -1,0 +1,81 @@
+# The Windows target, built and tested from the Linux build.
+#
+# Included from the top-level CMakeLists.txt of a native build. When the
+# mingw-w64 cross compiler is installed, matris.exe is cross-built in
+# <build>/win32/matris.exe, together with the end-to-end tests' stand-in for a
+# command interpreter, <build>/win32-tests/command_line_recorder.exe. When Wine
+# is installed as well, the CTest test `windows_e2e` runs the end-to-end tests
+# against matris.exe under Wine (cmake/run_e2e_under_wine.sh). When either is
+# missing, `windows_e2e` is still registered and reports itself skipped (CTest
+# shows "Skipped" and the reason); with MATRIS_REQUIRE_WINDOWS=1 in the
+# environment of the configuration, it fails instead.
+
+include(ExternalProject)
+
+find_program(MATRIS_MINGW_CXX NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
+find_program(MATRIS_WINE NAMES wine)
+find_program(MATRIS_WINESERVER NAMES wineserver)
+set(MATRIS_EXE ${CMAKE_BINARY_DIR}/win32/matris.exe)
+set(MATRIS_WINDOWS_RECORDER ${CMAKE_BINARY_DIR}/win32-tests/command_line_recorder.exe)
+
+if(MATRIS_MINGW_CXX)
+  ExternalProject_Add(matris_win32
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/win32
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
+      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DMATRIS_TESTS=OFF
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${MATRIS_EXE})
+
+  # One source file of the tests, cross-compiled on its own.
+  set(recorder_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/command_line_recorder.cpp)
+  add_custom_command(
+    OUTPUT ${MATRIS_WINDOWS_RECORDER}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
+    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNINGS} -mconsole -static
+            ${recorder_source} -o ${MATRIS_WINDOWS_RECORDER}
+    DEPENDS ${recorder_source}
+    COMMENT "Cross-compiling command_line_recorder.exe"
+    VERBATIM)
+  add_custom_target(matris_win32_recorder ALL DEPENDS ${MATRIS_WINDOWS_RECORDER})
+endif()
+
+if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)
+  add_test(NAME windows_e2e
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_e2e_under_wine.sh
+            $<TARGET_FILE:matris_e2e_tests> ${MATRIS_EXE})
+  set_tests_properties(windows_e2e PROPERTIES
+    LABELS "e2e;windows"
+    TIMEOUT 600
+    ENVIRONMENT "MATRIS_WINDOWS_RECORDER=${MATRIS_WINDOWS_RECORDER}")
+  message(STATUS "Windows target: ${MATRIS_EXE}, tested under ${MATRIS_WINE}")
+else()
+  set(missing "")
+  if(NOT MATRIS_MINGW_CXX)
+    string(APPEND missing " g++-mingw-w64-i686")
+  endif()
+  if(NOT MATRIS_WINE OR NOT MATRIS_WINESERVER)
+    string(APPEND missing " wine wine32")
+  endif()
+  if(NOT TARGET matris_e2e_tests)
+    string(APPEND missing " (end-to-end tests not built)")
+  endif()
+  set(why "the Windows tests did not run; install:${missing}, then run `make test` again")
+  if("$ENV{MATRIS_REQUIRE_WINDOWS}")
+    # A run that must cover Windows (.ci/run) fails instead.
+    add_test(NAME windows_e2e COMMAND sh -c "echo 'FAILED: ${why}'; exit 1")
+    set_tests_properties(windows_e2e PROPERTIES LABELS "e2e;windows")
+    message(WARNING "MATRIS_REQUIRE_WINDOWS is set, but ${why}")
+  else()
+    add_test(NAME windows_e2e COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED: ${why}")
+    set_tests_properties(windows_e2e PROPERTIES LABELS "e2e;windows" SKIP_REGULAR_EXPRESSION "SKIPPED:")
+  endif()
+  if(MATRIS_MINGW_CXX)
+    message(STATUS "Windows target: ${MATRIS_EXE}, not tested, missing:${missing}")
+  else()
+    message(STATUS "Windows target: not built and not tested, missing:${missing}")
+  endif()
+endif()

@@ -1,0 +1,504 @@
+// matris.exe under Wine: the command escape through Wine's own cmd.exe and
+// through a recorder named by COMSPEC, the dialogue at Wine's console, and
+// the program copied away from its build next to the Linux program.
+//
+// These tests need MATRIS_LAUNCHER=wine (cmake/run_e2e_under_wine.sh sets it,
+// with MATRIS_WINDOWS_RECORDER naming command_line_recorder.exe); without it
+// they are skipped.
+//
+// Where Wine is not Windows, the tests allow for it:
+// - Wine builds PATH from its registry and never passes the Unix PATH on;
+//   directories are put in front of it with WINEPATH.
+// - The runner deletes the registry's ComSpec, so that COMSPEC reaches the
+//   program only when a test sets it.
+// - Wine's console puts the terminal in raw mode at its first read (the test
+//   starts it raw, so that keys typed before are not turned into LF): Enter is
+//   CR. It echoes and adds escape sequences of its own, so only the visible
+//   text is compared, without the blanks at the end of a line, which it does
+//   not draw.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e_support.h"
+#include "process_runner.h"
+#include "transcripts.h"
+
+#ifndef MATRIS_DEFAULT_PROGRAM
+#define MATRIS_DEFAULT_PROGRAM ""
+#endif
+
+namespace matris_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+bool under_wine() {
+  std::vector<std::string> command = program_command();
+  return command.size() >= 2 && fs::path(command.front()).filename() == "wine";
+}
+
+#define SKIP_UNLESS_UNDER_WINE() \
+  if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine"
+
+// The name Wine gives a Unix path: drive Z: is the Unix root.
+std::string windows_path(const std::string& unix_path) {
+  std::string path = "Z:" + unix_path;
+  for (char& ch : path) {
+    if (ch == '/') ch = '\\';
+  }
+  return path;
+}
+
+// Every "{dir}" of `text` replaced by `dir`.
+std::string with_dir(std::string text, const std::string& dir) {
+  const std::string token = "{dir}";
+  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + dir.size())) {
+    text.replace(at, token.size(), dir);
+  }
+  return text;
+}
+
+std::string recorder_exe() {
+  const char* path = std::getenv("MATRIS_WINDOWS_RECORDER");
+  return path ? path : "";
+}
+
+// The recorder's file: its command line and the file it was started from,
+// each ended by a zero byte.
+std::vector<std::string> recorded_fields(const std::string& path, bool* exists) {
+  std::string bytes = read_file(path, exists);
+  std::vector<std::string> fields;
+  std::string field;
+  for (char ch : bytes) {
+    if (ch == '\0') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += ch;
+    }
+  }
+  if (!field.empty()) fields.push_back(field + "<unterminated>");
+  return fields;
+}
+
+RunRequest reply_request(const TempDir& dir, StdinKind in, StdoutKind out, const std::string& reply, Env env) {
+  RunRequest req;
+  req.in = in;
+  req.out = out;
+  req.cwd = dir.path();
+  req.env = std::move(env);
+  req.input = input_of(typed(kElementLines) + reply + "\n");
+  return req;
+}
+
+// ---------------------------------------------------------------------------
+// The exact command line the interpreter receives, and which file is started:
+// the recorder, copied under the names a case needs.
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> copies;  // where the recorder is copied, relative to the working directory
+  Env env;                          // "{dir}" stands for the working directory as Windows names it
+  std::string reply;
+  std::string command_line;
+  std::string started;  // the recorder's own file name
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(WindowsCommandLine, InterpreterGetsNameSwitchAndCommandText) {
+  SKIP_UNLESS_UNDER_WINE();
+  const CommandLineCase& c = GetParam();
+  ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
+  TempDir dir;
+  const std::string win_dir = windows_path(dir.path());
+  for (const std::string& copy : c.copies) {
+    fs::path target = fs::path(dir.path()) / copy;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(recorder_exe(), target);
+  }
+  fs::create_directories(fs::path(dir.path()) / "empty");
+  Env env = {{"MATRIS_E2E_RECORD", windows_path(dir.file("record"))}, {"MATRIS_E2E_RECORDER_EXIT", "7"}};
+  for (const auto& [name, value] : c.env) env.emplace_back(name, with_dir(value, win_dir));
+
+  RunResult r = run_matris(reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, c.reply, env));
+  // The interpreter's exit code is not the program's.
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, kFullDialogue);
+  EXPECT_EQ(r.err, "");
+  bool ran = false;
+  std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
+  ASSERT_TRUE(ran) << "the recorder did not run";
+  EXPECT_EQ(fields, (std::vector<std::string>{with_dir(c.command_line, win_dir), with_dir(c.started, win_dir)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsCommandLine,
+    ::testing::Values(
+        CommandLineCase{"ComspecFullPath",
+                        {"rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec.exe"}},
+                        "ver",
+                        "{dir}\\rec.exe /c ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"TrailingBlanksAndTabTrimmed",
+                        {"rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec.exe"}},
+                        "dir   \t",
+                        "{dir}\\rec.exe /c dir",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"LeadingBlankKept",
+                        {"rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec.exe"}},
+                        " x",
+                        "{dir}\\rec.exe /c  x",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"InnerBlanksTabsAndQuotesKept",
+                        {"rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec.exe"}},
+                        "echo \"a  b\"\t& ver \t ",
+                        "{dir}\\rec.exe /c echo \"a  b\"\t& ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"VariableNameInMixedCase",
+                        {"rec.exe"},
+                        {{"ComSpec", "{dir}\\rec.exe"}},
+                        "ver",
+                        "{dir}\\rec.exe /c ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"VariableNameInLowerCase",
+                        {"rec.exe"},
+                        {{"comspec", "{dir}\\rec.exe"}},
+                        "ver",
+                        "{dir}\\rec.exe /c ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"ForwardSlashesKept",
+                        {"sub/rec.exe"},
+                        {{"COMSPEC", "{dir}/sub/rec.exe"}},
+                        "ver",
+                        "{dir}/sub/rec.exe /c ver",
+                        "{dir}\\sub\\rec.exe"},
+        // The first argument stays as supplied: the name without its extension.
+        CommandLineCase{"ComspecWithoutExtensionFindsExe",
+                        {"rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec"}},
+                        "ver",
+                        "{dir}\\rec /c ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"ComFoundBeforeExe",
+                        {"rec.com", "rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec"}},
+                        "ver",
+                        "{dir}\\rec /c ver",
+                        "{dir}\\rec.com"},
+        // A name without a separator is looked for in the working directory.
+        CommandLineCase{
+            "ComspecBareName", {"rec.exe"}, {{"COMSPEC", "rec.exe"}}, "ver", "rec.exe /c ver", "{dir}\\rec.exe"},
+        CommandLineCase{"ComspecRelativePath",
+                        {"sub/rec.exe"},
+                        {{"COMSPEC", "sub\\rec.exe"}},
+                        "ver",
+                        "sub\\rec.exe /c ver",
+                        "{dir}\\sub\\rec.exe"},
+        // Unset or unusable, COMSPEC gives way to cmd.exe, looked for in the
+        // working directory first and then along PATH.
+        CommandLineCase{
+            "UnsetComspecTakesCmdFromWorkingDirectory", {"cmd.exe"}, {}, "ver", "cmd.exe /c ver", "{dir}\\cmd.exe"},
+        CommandLineCase{"MissingComspecFallsBackToCmd",
+                        {"cmd.exe"},
+                        {{"COMSPEC", "{dir}\\absent.exe"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\cmd.exe"},
+        CommandLineCase{"ComspecWithoutAnyExtensionFallsBackToCmd",
+                        {"cmd.exe", "rec.txt"},
+                        {{"COMSPEC", "{dir}\\rec"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\cmd.exe"},
+        CommandLineCase{"UnsetComspecSearchesPathInOrder",
+                        {"first/cmd.exe", "second/cmd.exe"},
+                        {{"WINEPATH", "{dir}\\empty;{dir}\\first;{dir}\\second"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\first\\cmd.exe"},
+        CommandLineCase{"PathDirectoryEndingInBackslash",
+                        {"bin/cmd.exe"},
+                        {{"WINEPATH", "{dir}\\bin\\"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\bin\\cmd.exe"},
+        CommandLineCase{"WorkingDirectoryBeforePath",
+                        {"cmd.exe", "bin/cmd.exe"},
+                        {{"WINEPATH", "{dir}\\bin"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\cmd.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Wine's own cmd.exe runs the reply. The program waits for it: what it writes
+// lands between the pause message and the final line end.
+
+struct CmdCase {
+  const char* name;
+  StdinKind in;
+  StdoutKind out;
+  Env env;
+  std::string reply;
+  std::string out_bytes;
+  const char* file = nullptr;  // a file the command writes in the working directory
+  const char* file_bytes = nullptr;
+};
+
+void PrintTo(const CmdCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsCmd : public ::testing::TestWithParam<CmdCase> {};
+
+TEST_P(WindowsCmd, CommandRunsAndProgramStatusStaysZero) {
+  SKIP_UNLESS_UNDER_WINE();
+  const CmdCase& c = GetParam();
+  TempDir dir;
+  RunResult r = run_matris(reply_request(dir, c.in, c.out, c.reply, c.env));
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, c.out_bytes);
+  EXPECT_EQ(r.err, "");
+  if (c.file) {
+    bool exists = false;
+    EXPECT_EQ(read_file(dir.file(c.file), &exists), c.file_bytes);
+    EXPECT_TRUE(exists) << c.file << " was not made";
+  }
+}
+
+const std::string kHelloBeforeEnd = kFullDialogueBeforeEnd + "hello\r\n" + kFinalLineEnd;
+const std::string kSystemCmd = "C:\\windows\\system32\\cmd.exe";
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsCmd,
+    ::testing::Values(
+        CmdCase{"UnsetComspecFindsCmdAlongPath", StdinKind::Pipe, StdoutKind::Pipe, {}, "echo hello", kHelloBeforeEnd},
+        CmdCase{"UnsetComspecOutputToFile", StdinKind::File, StdoutKind::File, {}, "echo hello", kHelloBeforeEnd},
+        // cmd.exe echoes trailing blanks: only a trimmed reply shows none.
+        CmdCase{
+            "TrailingBlanksNeverReachCmd", StdinKind::Pipe, StdoutKind::Pipe, {}, "echo hello  \t ", kHelloBeforeEnd},
+        CmdCase{"ComspecNamesCmd",
+                StdinKind::Pipe,
+                StdoutKind::Pipe,
+                {{"COMSPEC", kSystemCmd}},
+                "echo hello",
+                kHelloBeforeEnd},
+        CmdCase{"ComspecNamesCmdWithoutExtension",
+                StdinKind::File,
+                StdoutKind::Pipe,
+                {{"COMSPEC", "C:\\windows\\system32\\cmd"}},
+                "echo hello",
+                kHelloBeforeEnd},
+        CmdCase{"MissingComspecFallsBack",
+                StdinKind::Pipe,
+                StdoutKind::Pipe,
+                {{"COMSPEC", "C:\\nowhere\\cmd.exe"}},
+                "echo hello",
+                kHelloBeforeEnd},
+        CmdCase{"MissingBareComspecFallsBack",
+                StdinKind::Pipe,
+                StdoutKind::File,
+                {{"COMSPEC", "no-such-shell"}},
+                "echo hello",
+                kHelloBeforeEnd},
+        CmdCase{"CommandMakesFile",
+                StdinKind::Pipe,
+                StdoutKind::Pipe,
+                {},
+                "echo made> made.txt",
+                kFullDialogue,
+                "made.txt",
+                "made\r\n"},
+        CmdCase{"ComspecCommandMakesFile",
+                StdinKind::File,
+                StdoutKind::File,
+                {{"COMSPEC", kSystemCmd}},
+                "echo made> made.txt",
+                kFullDialogue,
+                "made.txt",
+                "made\r\n"},
+        CmdCase{"FailingCommand", StdinKind::Pipe, StdoutKind::Pipe, {}, "exit /b 3", kFullDialogue},
+        CmdCase{"OneCharacterRunsNothing", StdinKind::Pipe, StdoutKind::Pipe, {}, "x", kFullDialogue}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The dialogue at Wine's console, through a pseudo-terminal. Wine's console
+// echoes what is typed and draws with escape sequences of its own, so the
+// test compares the text that shows: escape sequences, CRs and the blanks at
+// the end of a line removed.
+
+std::string visible_text(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch == '\x1b' && i + 1 < bytes.size()) {
+      const char kind = bytes[++i];
+      if (kind == '[') {  // CSI: parameters up to a final byte from @ to ~
+        while (i + 1 < bytes.size() && !(bytes[i + 1] >= '@' && bytes[i + 1] <= '~')) ++i;
+        ++i;
+      } else if (kind == ']') {  // OSC: up to BEL or ESC backslash
+        while (i + 1 < bytes.size() && bytes[i + 1] != '\x07' && bytes[i + 1] != '\x1b') ++i;
+        ++i;
+        if (i < bytes.size() && bytes[i] == '\x1b') ++i;
+      }
+      continue;
+    }
+    // Wine draws a line from its screen buffer, where trailing blanks
+    // cannot be told from empty cells: it leaves them out.
+    if (ch == '\n') {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
+    if (ch != '\r') text += ch;
+  }
+  return text;
+}
+
+// What the console shows of a dialogue in which `elements` are typed, each
+// echoed on the line below its prompt, and then `reply`: the output as the
+// program writes it, with every echo in place.
+std::string shown_at_console(const std::vector<std::string>& elements, const std::string& row1, const std::string& row2,
+                             const std::string& reply, const std::string& command_output) {
+  std::string out = transcript_with_rows(row1, row2);
+  const std::string prompt_end = "Sutun degerini giriniz:";
+  std::size_t at = 0;
+  for (const std::string& element : elements) {
+    at = out.find(prompt_end, at);
+    if (at == std::string::npos) return "<fewer prompts than elements>";
+    at += prompt_end.size();
+    const std::string echo = "\r\n" + element;
+    out.insert(at, echo);
+    at += echo.size();
+  }
+  const std::string pause_line = kPauseMessage;
+  at = out.find(pause_line);
+  if (at == std::string::npos) return "<no pause message>";
+  out.insert(at + pause_line.size(), reply + "\r\n" + command_output);
+  return visible_text(out);
+}
+
+struct ConsoleCase {
+  const char* name;
+  std::vector<std::string> elements;
+  const char* row1;
+  const char* row2;
+  std::string reply;
+  std::string command_output;  // what the reply's command writes
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsConsole : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(WindowsConsole, ShowsBannerPromptsAndProduct) {
+  SKIP_UNLESS_UNDER_WINE();
+  const ConsoleCase& c = GetParam();
+  TempDir dir;
+  RunRequest req;
+  req.in = StdinKind::Terminal;
+  req.out = StdoutKind::Terminal;
+  req.cwd = dir.path();
+  req.raw_terminal = true;
+  // Typing starts once the first prompt shows; Enter is CR at Wine's console.
+  req.input.push_back(InputChunk{"", "1.Sutun degerini giriniz:"});
+  for (const std::string& element : c.elements) req.input.push_back(InputChunk{element + "\r", ""});
+  req.input.push_back(InputChunk{c.reply + "\r", "basiniz."});
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(visible_text(r.out), shown_at_console(c.elements, c.row1, c.row2, c.reply, c.command_output));
+  EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsole,
+                         ::testing::Values(ConsoleCase{"Reference", kElementLines, "[         19          22]",
+                                                       "[         43          50]", "", ""},
+                                           ConsoleCase{"ValueSyntaxAndWrapAround",
+                                                       {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
+                                                       "[         49  2147483578]",
+                                                       "[       -109         198]",
+                                                       "",
+                                                       ""},
+                                           ConsoleCase{"ReplyRunsCmd", kElementLines, "[         19          22]",
+                                                       "[         43          50]", "echo hello", "hello\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// matris.exe copied into a folder of its own, started from another, with its
+// standard handles redirected: byte for byte what the Linux program does with
+// the same input, on standard output and standard error and in the status.
+
+struct SameAsLinuxCase {
+  const char* name;
+  std::string input;
+};
+
+void PrintTo(const SameAsLinuxCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsCopiedProgram : public ::testing::TestWithParam<SameAsLinuxCase> {};
+
+TEST_P(WindowsCopiedProgram, RunsAsTheLinuxProgramDoes) {
+  SKIP_UNLESS_UNDER_WINE();
+  const SameAsLinuxCase& c = GetParam();
+  const std::string linux_program = MATRIS_DEFAULT_PROGRAM;
+  ASSERT_FALSE(linux_program.empty()) << "the tests were built without the Linux program";
+  TempDir elsewhere;
+  const std::string copy = elsewhere.file("matris.exe");
+  fs::copy_file(program_command().back(), copy);
+  std::vector<std::string> windows_command = program_command();
+  windows_command.back() = copy;
+
+  struct Arrangement {
+    StdinKind in;
+    StdoutKind out;
+  };
+  for (Arrangement a : {Arrangement{StdinKind::File, StdoutKind::File}, Arrangement{StdinKind::Pipe, StdoutKind::Pipe},
+                        Arrangement{StdinKind::File, StdoutKind::Pipe}}) {
+    SCOPED_TRACE(std::string(stdin_name(a.in)) + " to " + stdout_name(a.out));
+    RunRequest req;
+    req.in = a.in;
+    req.out = a.out;
+    req.input = input_of(c.input);
+    req.command = {linux_program};
+    RunResult on_linux = run_matris(req);
+    req.command = windows_command;
+    RunResult on_wine = run_matris(req);
+    ASSERT_TRUE(on_linux.setup_error.empty()) << on_linux.setup_error;
+    ASSERT_TRUE(on_linux.exited) << describe(on_linux);
+    expect_exit(on_wine, on_linux.exit_code);
+    EXPECT_EQ(on_wine.out, on_linux.out);
+    EXPECT_EQ(on_wine.err, on_linux.err);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsCopiedProgram,
+    ::testing::Values(SameAsLinuxCase{"EmptyReply", typed(kElementLines) + "\n"},
+                      SameAsLinuxCase{"OneCharacterReply", typed(kElementLines) + "x \t\n"},
+                      SameAsLinuxCase{"CrLfLineEnds", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n\r\n"},
+                      SameAsLinuxCase{"ListSyntax", "2*7,,\n3\n4*1\n16#FF\n8#17\n-2#101\n+0\n/\n\n"},
+                      SameAsLinuxCase{"WrapAround", "2147483647\n2\n3\n4\n2147483647\n6\n7\n8\n\n"},
+                      SameAsLinuxCase{"ValueStraddlingARead", std::string(129, ' ') + "12345\n2\n3\n4\n5\n6\n7\n8\n\n"},
+                      SameAsLinuxCase{"CtrlZInsideALine",
+                                      "1\n2\n1\x1a"
+                                      "2\n4\n5\n6\n7\n8\n\n"},
+                      SameAsLinuxCase{"EndOfFileAtThePause", typed(kElementLines)},
+                      SameAsLinuxCase{"EndOfFileAtTheFifthValue", "1\n2\n3\n4\n"},
+                      SameAsLinuxCase{"CtrlZLineAtThePause", typed(kElementLines) + "\x1a\r\n"},
+                      SameAsLinuxCase{"NotANumber", "abc\n"}, SameAsLinuxCase{"TooLarge", "2147483648\n"},
+                      SameAsLinuxCase{"EmptyInput", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace matris_e2e
