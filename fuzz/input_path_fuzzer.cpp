@@ -128,12 +128,6 @@ bool product_rows(const std::string& out, std::int32_t (&product)[2][2]) {
 
 }  // namespace
 
-// A run-time error ends the process, on the test back end by an exception:
-// the storage of the matrix being read is then never released, as a real
-// process leaves it to the system. The check of the back end's count of
-// blocks held replaces the leak detector for this target.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4000) return -1;
   const Arrangement a = arrange(data, size);
@@ -188,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(fake_state.spawns.empty(),
                  "a command ran: " + harness::printable(fake_state.spawns.front().command_text), input);
     }
-    FUZZ_CHECK(fake_state.live_allocations == 0, "storage not released at the end", input);
+    FUZZ_CHECK(fake_state.live_blocks.empty(), "storage not released at the end", input);
   } else {
     const harness::ReportKind kind = want.error_names_read ? harness::ReportKind::Read : harness::ReportKind::Write;
     FUZZ_CHECK(err == harness::report_text(want.error, kind),
@@ -199,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (want.error_names_read) {
       FUZZ_CHECK(out.find("Carpim Matrisi=") == std::string::npos, "a product after a failed element", input);
     }
-    FUZZ_CHECK(fake_state.live_allocations == (want.matrix_held ? 1 : 0),
-               std::to_string(fake_state.live_allocations) + " blocks of storage held at the end", input);
+    FUZZ_CHECK(fake_state.live_blocks.size() == (want.matrix_held ? 1u : 0u),
+               std::to_string(fake_state.live_blocks.size()) + " blocks of storage held at the end", input);
   }
   return 0;
 }

@@ -26,6 +26,9 @@ const platform::ShellConventions windows_style_conventions = {
 State& state() { return the_state; }
 
 void reset() {
+  // A run that a report ended leaves storage behind, as a real process leaves
+  // it to the system; it is given back here.
+  for (void* block : the_state.live_blocks) std::free(block);
   the_state = State{};
   the_state.conventions = posix_style_conventions;
 }
@@ -109,12 +112,13 @@ SpawnResult start_program_and_wait(const char* path, const CommandArguments& arg
 void* allocate_memory(std::size_t size) {
   std::size_t index = the_state.allocations++;
   if (the_state.failing_allocations.count(index) != 0) return nullptr;
-  the_state.live_allocations += 1;
-  return std::malloc(size);
+  void* block = std::malloc(size);
+  if (block != nullptr) the_state.live_blocks.insert(block);
+  return block;
 }
 
 void release_memory(void* memory) {
-  if (memory != nullptr) the_state.live_allocations -= 1;
+  the_state.live_blocks.erase(memory);
   std::free(memory);
 }
 

@@ -53,9 +53,9 @@ struct State {
   std::vector<std::int32_t> read_capacities;  // the capacity of each read request made
   std::vector<WriteRequest> writes;
   std::vector<WriteFault> write_faults;
-  std::size_t allocations = 0;                // allocation requests made so far
-  std::set<std::size_t> failing_allocations;  // indices (from 0) that fail
-  std::int64_t live_allocations = 0;
+  std::size_t allocations = 0;                     // allocation requests made so far
+  std::set<std::size_t> failing_allocations;       // indices (from 0) that fail
+  std::set<void*> live_blocks;                     // obtained and not yet released
   std::map<std::string, std::string> environment;  // matched without regard to case
   std::set<std::string> existing_files;
   std::map<std::string, platform::SpawnResult> spawn_results;  // by resolved path; absent means Other

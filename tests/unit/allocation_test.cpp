@@ -119,7 +119,7 @@ TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
     EXPECT_EQ(run_program(), 0);
     EXPECT_EQ(err(), "");
     EXPECT_EQ(fake::state().allocations, count);
-    EXPECT_EQ(fake::state().live_allocations, 0);
+    EXPECT_TRUE(fake::state().live_blocks.empty());
   }
 }
 

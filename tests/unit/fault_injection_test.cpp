@@ -154,7 +154,7 @@ TEST_F(FaultInjectionTest, ModelMatchesTheReferenceRun) {
     RunModel model(h.shared());
     expect_writes(writes_of(model.events(), model.events().size()));
     EXPECT_EQ(fake::state().read_capacities.size(), 9u);
-    EXPECT_EQ(fake::state().live_allocations, 0);
+    EXPECT_TRUE(fake::state().live_blocks.empty());
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
           expected = writes_of(events, events.size());
           expected[request].bytes.resize(kept);
           EXPECT_EQ(status, 0);
-          EXPECT_EQ(fake::state().live_allocations, 0);
+          EXPECT_TRUE(fake::state().live_blocks.empty());
         } else {
           // Every earlier write intact; then the report; then the line end
           // that termination owes when the line was open before this record.

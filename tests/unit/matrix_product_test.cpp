@@ -53,7 +53,7 @@ TEST_F(MatrixProductTest, WrapAroundProducts) {
       }
     }
   }
-  EXPECT_EQ(fake::state().live_allocations, 0);
+  EXPECT_TRUE(fake::state().live_blocks.empty());
 }
 
 TEST(IntMatrix2x2Test, ElementsAreHeldColumnByColumn) {
