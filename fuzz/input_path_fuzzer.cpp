@@ -128,12 +128,6 @@ bool product_rows(const std::string& out, std::int32_t (&product)[2][2]) {
 
 }  // namespace
 
-// The back end's own count of the blocks held checks the storage of every
-// run; LeakSanitizer's check between runs is left out, as it flagged the
-// storage that a report leaves to the process's end (given back only when
-// the next run resets the back end).
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4000) return -1;
   const Arrangement a = arrange(data, size);

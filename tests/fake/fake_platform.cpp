@@ -10,6 +10,17 @@ namespace {
 
 State the_state;
 
+void release_live_blocks() {
+  for (void* block : the_state.live_blocks) std::free(block);
+  the_state.live_blocks.clear();
+}
+
+// Gives back, at the end of the test process and before the state itself
+// goes, what the last run left behind.
+struct LiveBlockRelease {
+  ~LiveBlockRelease() { release_live_blocks(); }
+} live_block_release;
+
 const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
 const char* const no_extensions[] = {nullptr};
 
@@ -28,7 +39,7 @@ State& state() { return the_state; }
 void reset() {
   // A run that a report ended leaves storage behind, as a real process leaves
   // it to the system; it is given back here.
-  for (void* block : the_state.live_blocks) std::free(block);
+  release_live_blocks();
   the_state = State{};
   the_state.conventions = posix_style_conventions;
 }
