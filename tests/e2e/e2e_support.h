@@ -21,6 +21,24 @@ inline std::string typed(const std::vector<std::string>& each_line) {
   return all;
 }
 
+// What a recorder program left in its file: fields each ended by a zero
+// byte; a last field without its zero byte is marked as such.
+inline std::vector<std::string> recorded_fields(const std::string& path, bool* exists) {
+  std::string bytes = read_file(path, exists);
+  std::vector<std::string> fields;
+  std::string field;
+  for (char ch : bytes) {
+    if (ch == '\0') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += ch;
+    }
+  }
+  if (!field.empty()) fields.push_back(field + "<unterminated>");
+  return fields;
+}
+
 inline std::vector<InputChunk> input_of(const std::string& bytes) { return {InputChunk{bytes, ""}}; }
 
 inline const char* stdin_name(StdinKind k) {

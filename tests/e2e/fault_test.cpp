@@ -163,22 +163,6 @@ TEST(ConsoleInterruptCommand, ProgramDoesNotOutliveTheInterruption) {
 // The command escape: the interpreter gets its name, the switch and the reply
 // as one argument, exactly; nothing else of the input reaches it.
 
-std::vector<std::string> recorded_fields(const std::string& path, bool* exists) {
-  std::string all = read_file(path, exists);
-  std::vector<std::string> fields;
-  std::string field;
-  for (char ch : all) {
-    if (ch == '\0') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += ch;
-    }
-  }
-  if (!field.empty()) fields.push_back(field + "<unterminated>");
-  return fields;
-}
-
 struct EscapeCase {
   const char* name;
   std::string last_element_line;  // the line typed for element (2,2) of the second matrix

@@ -22,25 +22,9 @@
 namespace matris_e2e {
 namespace {
 
-const std::string kRecorder = MATRIS_E2E_RECORDER;
-
-// The recorder's file: each argument, then its SIGPIPE disposition, each
+// The recorder's file holds each argument, then its SIGPIPE disposition, each
 // ended by a zero byte.
-std::vector<std::string> recorded_fields(const std::string& path, bool* exists) {
-  std::string bytes = read_file(path, exists);
-  std::vector<std::string> fields;
-  std::string field;
-  for (char ch : bytes) {
-    if (ch == '\0') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += ch;
-    }
-  }
-  if (!field.empty()) fields.push_back(field + "<unterminated>");
-  return fields;
-}
+const std::string kRecorder = MATRIS_E2E_RECORDER;
 
 // ---------------------------------------------------------------------------
 // Replies and the command text they give.

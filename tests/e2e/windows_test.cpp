@@ -66,27 +66,11 @@ std::string with_dir(std::string text, const std::string& dir) {
   return text;
 }
 
+// The recorder's file holds its command line and the file it was started
+// from, each ended by a zero byte.
 std::string recorder_exe() {
   const char* path = std::getenv("MATRIS_WINDOWS_RECORDER");
   return path ? path : "";
-}
-
-// The recorder's file: its command line and the file it was started from,
-// each ended by a zero byte.
-std::vector<std::string> recorded_fields(const std::string& path, bool* exists) {
-  std::string bytes = read_file(path, exists);
-  std::vector<std::string> fields;
-  std::string field;
-  for (char ch : bytes) {
-    if (ch == '\0') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += ch;
-    }
-  }
-  if (!field.empty()) fields.push_back(field + "<unterminated>");
-  return fields;
 }
 
 RunRequest reply_request(const TempDir& dir, StdinKind in, StdoutKind out, const std::string& reply, Env env) {
