@@ -13,6 +13,12 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Starts afresh, as for a new test: for each case of a table.
+  void restart() {
+    TearDown();
+    SetUp();
+  }
+
   // Chooses the kinds of the standard handles.
   void set_devices(bool stdin_is_device, bool stdout_is_device);
 

@@ -73,8 +73,7 @@ TEST_F(AllocationTest, EachAllocationFailingInTurn) {
     for (const Handles& h : all_handles) {
       if (h.shared() != c.console) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
+      restart();
       set_devices(h.stdin_device, h.stdout_device);
       unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, h.stdin_device);
       fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
@@ -109,8 +108,7 @@ TEST_F(AllocationTest, EachAllocationFailingInTurn) {
 TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
   for (const Handles& h : all_handles) {
     SCOPED_TRACE(h.name);
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(h.stdin_device, h.stdout_device);
     unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, h.stdin_device);
     const std::size_t count = allocation_index(Step::PauseMessage, h.shared()) + 1;

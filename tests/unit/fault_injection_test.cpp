@@ -146,8 +146,7 @@ using FaultInjectionTest = ProgramTest;
 TEST_F(FaultInjectionTest, ModelMatchesTheReferenceRun) {
   for (const Handles& h : all_handles) {
     SCOPED_TRACE(h.name);
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(h.stdin_device, h.stdout_device);
     queue_reference_input(h.stdin_device);
     EXPECT_EQ(run_program(), 0);
@@ -212,8 +211,7 @@ TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
       for (const FailureKind& kind : failure_kinds) {
         SCOPED_TRACE(std::string(h.name) + ": request " + std::to_string(request) + ", " + part_name(target.part) +
                      ", " + kind.name);
-        ProgramTest::TearDown();
-        ProgramTest::SetUp();
+        restart();
         set_devices(h.stdin_device, h.stdout_device);
         queue_reference_input(h.stdin_device);
         const std::size_t asked = target.bytes.size();
@@ -297,8 +295,7 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
           if (console_reply && rf.fails) continue;  // no report to fail
           SCOPED_TRACE(std::string(h.name) + ": " + fault.name + " at " +
                        (at_pause ? std::string("the pause") : "element " + std::to_string(read + 1)) + ", " + rf.name);
-          ProgramTest::TearDown();
-          ProgramTest::SetUp();
+          restart();
           set_devices(h.stdin_device, h.stdout_device);
           for (std::size_t i = 0; i < read; ++i) queue_line(element_lines[i], h.stdin_device);
           fake::state().reads.push_back(fault.step);

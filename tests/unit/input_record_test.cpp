@@ -89,8 +89,7 @@ using InputRecordTest = ProgramTest;
 TEST_F(InputRecordTest, ReadsBehindOneElement) {
   for (const RecordCase& c : record_cases) {
     SCOPED_TRACE(c.name);
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(c.console, c.console);
     for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
     create_console_units();
@@ -110,8 +109,7 @@ TEST_F(InputRecordTest, ReadsBehindOneElement) {
 TEST_F(InputRecordTest, ShortReadGetsALineEnd) {
   for (bool console : {true, false}) {
     SCOPED_TRACE(console ? "console" : "redirected");
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(console, console);
     fake::queue_bytes("42");
     create_console_units();
@@ -127,8 +125,7 @@ TEST_F(InputRecordTest, ShortReadGetsALineEnd) {
 TEST_F(InputRecordTest, StatementTakingNothingConsumesOneLine) {
   for (bool console : {true, false}) {
     SCOPED_TRACE(console ? "console" : "redirected");
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(console, console);
     unit::queue_lines({"7 1", "8"}, console);
     create_console_units();

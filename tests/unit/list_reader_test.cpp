@@ -141,20 +141,25 @@ std::string describe(const std::vector<std::string>& lines) {
   return shown.size() > 120 ? shown.substr(0, 120) + "..." : shown;
 }
 
-using ListReaderTest = ProgramTest;
+// Runs each case afresh over `lines` and then a line "99", which shows where
+// the next statement would start.
+class ListReaderTest : public ProgramTest {
+ protected:
+  void start_with_lines(std::vector<std::string> lines, bool console) {
+    restart();
+    set_devices(console, console);
+    lines.push_back("99");
+    unit::queue_lines(lines, console);
+    create_console_units();
+  }
+};
 
 TEST_F(ListReaderTest, OneElementFromEachInput) {
   for (bool console : {true, false}) {
     for (const ScanCase& c : scan_cases) {
       if (console && c.mode == Mode::RedirectedOnly) continue;
       SCOPED_TRACE(describe(c.lines) + (console ? " on a console" : " redirected"));
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
-      set_devices(console, console);
-      std::vector<std::string> lines = c.lines;
-      lines.push_back("99");
-      unit::queue_lines(lines, console);
-      create_console_units();
+      start_with_lines(c.lines, console);
 
       std::int32_t element = sentinel;
       if (!c.error.empty()) {
@@ -208,13 +213,7 @@ TEST_F(ListReaderTest, SeveralItemsInOneStatement) {
   for (bool console : {true, false}) {
     for (const ItemsCase& c : items_cases) {
       SCOPED_TRACE(describe(c.lines) + (console ? " on a console" : " redirected"));
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
-      set_devices(console, console);
-      std::vector<std::string> lines = c.lines;
-      lines.push_back("99");
-      unit::queue_lines(lines, console);
-      create_console_units();
+      start_with_lines(c.lines, console);
       ListReader reader(select_console_unit(Direction::Input));
       reader.begin_statement();
       std::vector<std::int32_t> items(c.items.size(), sentinel);

@@ -144,8 +144,7 @@ TEST_F(ListWriterLayoutTest, RecordsAndWriteRequests) {
   for (bool shared : {true, false}) {
     for (const LayoutCase& c : layout_cases) {
       SCOPED_TRACE(std::string(c.name) + (shared ? " (shared unit)" : " (output unit)"));
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
+      restart();
       set_devices(shared, shared);
       create_console_units();
       if (c.line_open) {

@@ -43,8 +43,7 @@ using ConsoleUnitsTest = ProgramTest;
 TEST_F(ConsoleUnitsTest, UnitsFollowTheKindsOfTheStandardHandles) {
   for (const HandleKinds& kinds : all_handle_kinds) {
     SCOPED_TRACE(describe(kinds));
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(kinds.stdin_device, kinds.stdout_device);
     create_console_units();
     const bool shared = kinds.stdin_device && kinds.stdout_device;
@@ -87,8 +86,7 @@ TEST_F(ConsoleUnitsTest, LineEndsAroundInputStatements) {
   using Requests = std::vector<std::string>;
   for (const HandleKinds& kinds : all_handle_kinds) {
     SCOPED_TRACE(describe(kinds));
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(kinds.stdin_device, kinds.stdout_device);
     unit::queue_lines({"5", "7"}, kinds.stdin_device);
     create_console_units();
@@ -160,8 +158,7 @@ TEST_F(WriteFailureTest, FailedRecordWrites) {
   for (const HandleKinds& kinds : {HandleKinds{true, true}, HandleKinds{false, false}}) {
     for (const WriteFailureCase& c : write_failure_cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + describe(kinds));
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
+      restart();
       set_devices(kinds.stdin_device, kinds.stdout_device);
       fake::state().write_faults.push_back({c.index, c.written, c.failure});
       create_console_units();

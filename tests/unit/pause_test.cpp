@@ -85,8 +85,7 @@ TEST_F(PauseTest, ReplyFromAConsole) {
   for (bool stdout_device : {true, false}) {
     for (const ConsoleReplyCase& c : console_reply_cases) {
       SCOPED_TRACE(std::string(c.name) + (stdout_device ? "" : ", output redirected"));
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
+      restart();
       set_devices(true, stdout_device);
       install_recording_interpreter();
       fake::state().reads.push_back(c.read);
@@ -133,8 +132,7 @@ const RedirectedReplyCase redirected_reply_cases[] = {
 TEST_F(PauseTest, ReplyFromRedirectedInput) {
   for (const RedirectedReplyCase& c : redirected_reply_cases) {
     SCOPED_TRACE(c.name);
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(false, true);
     install_recording_interpreter();
     fake::queue_bytes("5\n" + c.same_read);
@@ -337,8 +335,7 @@ const ShellCase shell_cases[] = {
 TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     if (c.windows) fake::state().conventions = fake::windows_style_conventions;
     os_is_nt_family = c.nt;
     fake::state().environment = c.environment;

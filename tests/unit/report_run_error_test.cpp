@@ -46,8 +46,7 @@ TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
   for (const ErrorText& e : error_texts) {
     for (IoStatementKind kind : {IoStatementKind::Read, IoStatementKind::Write, IoStatementKind::NoStatement}) {
       SCOPED_TRACE(std::string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
-      ProgramTest::TearDown();
-      ProgramTest::SetUp();
+      restart();
       set_devices(false, false);
       create_console_units();
       const ConsoleUnit* unit = kind == IoStatementKind::NoStatement ? nullptr : console_unit;
@@ -78,8 +77,7 @@ TEST_F(ReportRunErrorTest, ReportLines) {
 TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
   for (std::int32_t status : {0, 1}) {
     SCOPED_TRACE(status);
-    ProgramTest::TearDown();
-    ProgramTest::SetUp();
+    restart();
     set_devices(false, false);
     create_console_units();
     // The units are released by then: the report names a unit of its own.
