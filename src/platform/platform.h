@@ -12,9 +12,10 @@ namespace platform {
 // The three standard handles, valued as the units name them.
 enum class StdHandle : std::int32_t { Input = 0, Output = 1, Error = 2 };
 
-// Prepares the process for the program: on POSIX, SIGPIPE is ignored so that
-// a write to a pipe without a reader fails instead of killing the process.
-// Installs no other signal or console-control handling.
+// Prepares the process for the program: on POSIX, SIGPIPE and SIGXFSZ are
+// ignored so that a write to a pipe without a reader, or past a file-size
+// limit, fails instead of killing the process. Installs no other signal or
+// console-control handling.
 void prepare_process();
 
 // True when the handle is a character device (a console or another device),
@@ -36,8 +37,9 @@ struct WriteResult {
 };
 
 // One write request: writes until every byte is out or the system fails
-// (interrupted calls are retried). `written` < `count` with `failure` None
-// means a call wrote no byte although the system reported no error.
+// (interrupted calls are retried, and a handle that cannot take bytes yet is
+// waited for). `written` < `count` with `failure` None means a call wrote no
+// byte although the system reported no error.
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count);
 
 // Whether the system is of the NT family (its version's top bit is clear).
@@ -47,7 +49,7 @@ bool query_os_is_nt_family();
 // case, an exact-case match preferred), or nullptr when it is not set.
 const char* environment_value(const char* name);
 
-// Whether a file (or directory) of this path exists.
+// Whether a file of this path exists; a directory does not count.
 bool file_exists(const char* path);
 
 // Why a program could not be run.
@@ -90,6 +92,7 @@ struct ShellConventions {
   char search_list_separator;       // separates the directories of PATH
   char directory_joiner;            // put between a directory and a name
   const char* directory_end_chars;  // a directory ending in one needs no joiner
+  std::size_t longest_path;         // the longest path, in bytes, the calls above take
 };
 
 // The conventions of this platform.

@@ -6,11 +6,15 @@
 
 class PathBuffer {
  public:
-  static constexpr std::size_t capacity = 1024;
+  // Room for the longest path of every platform (Windows takes 32767 bytes).
+  static constexpr std::size_t capacity = 32768;
+
+  // A buffer for paths of at most `longest` bytes.
+  explicit PathBuffer(std::size_t longest) : longest_(longest < capacity ? longest : capacity - 1) {}
 
   // Appends `count` bytes of `text`; a path that would not fit is marked too long.
   void append(const char* text, std::size_t count) {
-    if (count >= capacity - length_) {
+    if (count > longest_ - length_) {
       too_long_ = true;
       return;
     }
@@ -19,9 +23,11 @@ class PathBuffer {
     bytes_[length_] = 0;
   }
   void append(const char* text) { append(text, std::strlen(text)); }
+  // Cuts the path back to its first `length` bytes, which fit.
   void truncate(std::size_t length) {
     length_ = length;
     bytes_[length_] = 0;
+    too_long_ = false;
   }
 
   const char* c_str() const { return bytes_; }
@@ -30,6 +36,7 @@ class PathBuffer {
 
  private:
   char bytes_[capacity] = {};
+  std::size_t longest_;
   std::size_t length_ = 0;
   bool too_long_ = false;
 };

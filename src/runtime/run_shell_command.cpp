@@ -48,7 +48,7 @@ bool ends_in_any(const char* text, std::size_t length, const char* chars) {
 }  // namespace
 
 SpawnResult spawn_and_wait(const char* path, const platform::CommandArguments& arguments) {
-  PathBuffer resolved;
+  PathBuffer resolved(platform::shell_conventions().longest_path);
   if (!holds_separator(path)) resolved.append(platform::shell_conventions().relative_prefix);
   resolved.append(path);
   if (!resolve_existing_file(resolved)) return not_found;
@@ -64,7 +64,7 @@ SpawnResult search_path_and_spawn(const char* name, const platform::CommandArgum
   for (const char* start = search_list;; ++start) {
     const char* end = std::strchr(start, shell.search_list_separator);
     std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    PathBuffer candidate;
+    PathBuffer candidate(shell.longest_path);
     // An empty directory is the current one.
     if (length > 0) {
       candidate.append(start, length);

@@ -25,13 +25,13 @@ const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
 const char* const no_extensions[] = {nullptr};
 
 const platform::ShellConventions posix_style_conventions = {
-    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/",
+    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/", 4095,
 };
 
 }  // namespace
 
 const platform::ShellConventions windows_style_conventions = {
-    "cmd.exe", "command.com", "/c", "\\/:", ".\\", windows_extensions, 4, ';', '\\', "\\/",
+    "cmd.exe", "command.com", "/c", "\\/:", ".\\", windows_extensions, 4, ';', '\\', "\\/", 32767,
 };
 
 State& state() { return the_state; }
@@ -110,7 +110,7 @@ const char* environment_value(const char* name) {
 
 bool file_exists(const char* path) {
   the_state.existence_checks.push_back(path);
-  return the_state.existing_files.count(path) != 0;
+  return the_state.existing_files.count(path) != 0 && the_state.directories.count(path) == 0;
 }
 
 SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {

@@ -58,6 +58,7 @@ struct State {
   std::set<void*> live_blocks;                     // obtained and not yet released
   std::map<std::string, std::string> environment;  // matched without regard to case
   std::set<std::string> existing_files;
+  std::set<std::string> directories;                           // exist, but are no files: file_exists is false for them
   std::map<std::string, platform::SpawnResult> spawn_results;  // by resolved path; absent means Other
   std::vector<SpawnCall> spawns;
   std::vector<std::string> existence_checks;

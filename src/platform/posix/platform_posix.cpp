@@ -2,10 +2,12 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -68,6 +70,18 @@ bool open_but_not_for_writing(int fd) {
   return flags != -1 && (flags & O_ACCMODE) == O_RDONLY;
 }
 
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until a non-blocking `fd` takes bytes again, or reports a condition
+// that the next write turns into its failure; false when poll itself fails.
+bool wait_until_writable(int fd) {
+  pollfd entry{fd, POLLOUT, 0};
+  for (;;) {
+    if (poll(&entry, 1, -1) > 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 WriteFailure failure_of(int error, int fd) {
   switch (error) {
     case ENOSPC:
@@ -110,12 +124,23 @@ const char* match_entry(const char* entry, const char* name, std::size_t length,
 const char* const no_extensions[] = {nullptr};
 
 const ShellConventions posix_conventions = {
-    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/",
+    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/", PATH_MAX - 1,
 };
+
+// The signals the program ignores for itself, and whether its caller had
+// them ignored already: the command of the pause gets them as the caller
+// gave them.
+struct IgnoredSignal {
+  int number;
+  bool ignored_by_caller;
+};
+IgnoredSignal ignored_signals[] = {{SIGPIPE, false}, {SIGXFSZ, false}};
 
 }  // namespace
 
-void prepare_process() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
+void prepare_process() {
+  for (IgnoredSignal& s : ignored_signals) s.ignored_by_caller = std::signal(s.number, SIG_IGN) == SIG_IGN;
+}
 
 bool is_character_device(StdHandle handle) {
   struct stat info {};
@@ -145,6 +170,8 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
       written += static_cast<std::int32_t>(n);
     } else if (n == 0) {
       return {written, WriteFailure::None};
+    } else if (would_block(errno)) {
+      if (!wait_until_writable(fd)) return {written, WriteFailure::Other};
     } else if (errno != EINTR) {
       return {written, failure_of(errno, fd)};
     }
@@ -166,15 +193,18 @@ const char* environment_value(const char* name) {
 
 bool file_exists(const char* path) {
   struct stat info {};
-  return stat(path, &info) == 0;
+  return stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return {SpawnFailure::Other, 0};
+  // The command starts with the signal mask the caller gave the program.
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  for (const IgnoredSignal& s : ignored_signals) {
+    if (!s.ignored_by_caller) sigaddset(&defaults, s.number);
+  }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 

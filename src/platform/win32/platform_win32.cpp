@@ -22,10 +22,16 @@ DWORD std_handle_id(StdHandle handle) {
 // the calls made on it then fail and are reported as such.
 HANDLE system_handle(StdHandle handle) { return GetStdHandle(std_handle_id(handle)); }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which the mingw-w64 headers do not name.
+constexpr DWORD error_disk_quota_exceeded = 1295;
+
 WriteFailure write_failure_of(DWORD error) {
   switch (error) {
-    case ERROR_DISK_FULL: return WriteFailure::DiskFull;
-    case ERROR_ACCESS_DENIED: return WriteFailure::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case error_disk_quota_exceeded: return WriteFailure::DiskFull;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return WriteFailure::AccessDenied;
     case ERROR_LOCK_VIOLATION: return WriteFailure::LockViolation;
     default: return WriteFailure::Other;
   }
@@ -70,8 +76,11 @@ char* joined_command_line(const CommandArguments& arguments) {
   char* line = static_cast<char*>(allocate_memory(size));
   if (line == nullptr) return nullptr;
   char* end = line;
+  bool first = true;
   for (const char* part : parts) {
-    if (end != line) *end++ = ' ';
+    // Each part after the first follows a blank, also when the first is empty.
+    if (!first) *end++ = ' ';
+    first = false;
     std::size_t length = std::strlen(part);
     std::memcpy(end, part, length);
     end += length;
@@ -83,7 +92,19 @@ char* joined_command_line(const CommandArguments& arguments) {
 const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
 
 const ShellConventions windows_conventions = {
-    "cmd.exe", "command.com", "/c", "\\/:", ".\\", windows_extensions, 4, ';', '\\', "\\/",
+    "cmd.exe",
+    "command.com",
+    "/c",
+    "\\/:",
+    ".\\",
+    windows_extensions,
+    4,
+    ';',
+    '\\',
+    "\\/",
+    // The longest path a call of Windows takes; GetFileAttributesA itself
+    // refuses a path beyond MAX_PATH unless the system lifts that limit.
+    32767,
 };
 
 }  // namespace
@@ -140,7 +161,10 @@ const char* environment_value(const char* name) {
   return folded_match;
 }
 
-bool file_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool file_exists(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
   char* command_line = joined_command_line(arguments);
