@@ -1,0 +1,99 @@
+// The interpreter that COMSPEC names, found by its path: paths as long as the
+// system takes, one byte more, and directories standing where the program
+// file would be.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "e2e_support.h"
+#include "process_runner.h"
+#include "transcripts.h"
+
+#ifndef MATRIS_E2E_RECORDER
+#define MATRIS_E2E_RECORDER ""
+#endif
+
+namespace matris_e2e {
+namespace {
+
+const std::string kRecorder = MATRIS_E2E_RECORDER;
+
+// What stands at the path COMSPEC names.
+enum class Entry { Recorder, Directory, Nothing };
+
+struct ComspecPathCase {
+  const char* name;
+  std::size_t length;  // of the whole path, in bytes
+  Entry entry;
+  bool recorder_runs;  // false: the program falls back to /bin/sh
+};
+
+void PrintTo(const ComspecPathCase& c, std::ostream* os) { *os << c.name; }
+
+// A path of exactly `length` bytes under `dir`: directories of up to 200
+// bytes each, then a file name.
+std::string path_of_length(const std::string& dir, std::size_t length) {
+  std::string path = dir;
+  while (length - path.size() > 201) path += "/" + std::string(200, 'd');
+  path += "/" + std::string(length - path.size() - 1, 'r');
+  return path;
+}
+
+class PosixComspecPath : public ::testing::TestWithParam<ComspecPathCase> {};
+
+TEST_P(PosixComspecPath, FoundAsTheSystemFindsIt) {
+  const ComspecPathCase& c = GetParam();
+  TempDir dir;
+  ASSERT_LT(dir.path().size() + 210, c.length) << "the temporary folder's name is too long for this case";
+  const std::string comspec = path_of_length(dir.path(), c.length);
+  ASSERT_EQ(comspec.size(), c.length);
+  std::filesystem::path where(comspec);
+  if (c.entry != Entry::Nothing) std::filesystem::create_directories(where.parent_path());
+  if (c.entry == Entry::Recorder) {
+    ASSERT_EQ(symlink(kRecorder.c_str(), comspec.c_str()), 0);
+  }
+  if (c.entry == Entry::Directory) std::filesystem::create_directory(where);
+
+  const std::string reply = "printf %s \"$0\" > zero.txt";
+  RunRequest req;
+  req.in = StdinKind::Pipe;
+  req.out = StdoutKind::Pipe;
+  req.cwd = dir.path();
+  req.env = {{"COMSPEC", comspec}, {"MATRIS_E2E_RECORD", dir.file("record")}};
+  req.input = input_of(typed(kElementLines) + reply + "\n");
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, kFullDialogue);
+  EXPECT_EQ(r.err, "");
+  bool recorded = false;
+  std::vector<std::string> fields = recorded_fields(dir.file("record"), &recorded);
+  bool shell_ran = false;
+  std::string zero = read_file(dir.file("zero.txt"), &shell_ran);
+  if (c.recorder_runs) {
+    EXPECT_TRUE(recorded) << "the interpreter COMSPEC names did not run";
+    EXPECT_EQ(fields, (std::vector<std::string>{comspec, "-c", reply, "SIGPIPE=default"}));
+  } else {
+    EXPECT_FALSE(recorded);
+    EXPECT_TRUE(shell_ran) << "/bin/sh did not run the command";
+    EXPECT_EQ(zero, "/bin/sh");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PosixComspecPath,
+                         ::testing::Values(ComspecPathCase{"Path1228Bytes", 1228, Entry::Recorder, true},
+                                           ComspecPathCase{"LongestPathTheSystemTakes", PATH_MAX - 1, Entry::Recorder,
+                                                           true},
+                                           ComspecPathCase{"OneByteLonger", PATH_MAX, Entry::Nothing, false},
+                                           ComspecPathCase{"FarLonger", 3 * PATH_MAX, Entry::Nothing, false},
+                                           ComspecPathCase{"DirectoryAtTheLongPath", 1228, Entry::Directory, false},
+                                           ComspecPathCase{"DirectoryAtAShortPath", 300, Entry::Directory, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace matris_e2e
