@@ -89,7 +89,8 @@ RunRequest reply_request(const TempDir& dir, StdinKind in, StdoutKind out, const
 
 struct CommandLineCase {
   const char* name;
-  std::vector<std::string> copies;  // where the recorder is copied, relative to the working directory
+  std::vector<std::string> copies;  // where the recorder is copied, relative to the working directory;
+                                    // a name ending in "/" is made a directory instead
   Env env;                          // "{dir}" stands for the working directory as Windows names it
   std::string reply;
   std::string command_line;
@@ -109,7 +110,7 @@ TEST_P(WindowsCommandLine, InterpreterGetsNameSwitchAndCommandText) {
   for (const std::string& copy : c.copies) {
     fs::path target = fs::path(dir.path()) / copy;
     fs::create_directories(target.parent_path());
-    fs::copy_file(recorder_exe(), target);
+    if (copy.back() != '/') fs::copy_file(recorder_exe(), target);
   }
   fs::create_directories(fs::path(dir.path()) / "empty");
   Env env = {{"MATRIS_E2E_RECORD", windows_path(dir.file("record"))}, {"MATRIS_E2E_RECORDER_EXIT", "7"}};
@@ -224,6 +225,35 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"WorkingDirectoryBeforePath",
                         {"cmd.exe", "bin/cmd.exe"},
                         {{"WINEPATH", "{dir}\\bin"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\cmd.exe"},
+        // A directory is no program file: the search goes on past it.
+        CommandLineCase{"DirectoryComBesideExe",
+                        {"rec.com/", "rec.exe"},
+                        {{"COMSPEC", "{dir}\\rec"}},
+                        "ver",
+                        "{dir}\\rec /c ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"ComspecNamesADirectory",
+                        {"rec.exe/", "cmd.exe"},
+                        {{"COMSPEC", "{dir}\\rec.exe"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\cmd.exe"},
+        CommandLineCase{"DirectoryCmdExeInWorkingDirectory",
+                        {"cmd.exe/", "bin/cmd.exe"},
+                        {{"WINEPATH", "{dir}\\bin"}},
+                        "ver",
+                        "cmd.exe /c ver",
+                        "{dir}\\bin\\cmd.exe"},
+        // An empty COMSPEC names ".\\" and then ".\\.com", ".\\.exe", ...; the
+        // command line still joins its three arguments with blanks.
+        CommandLineCase{"EmptyComspec", {".exe"}, {{"COMSPEC", ""}}, "ver", " /c ver", "{dir}\\.exe"},
+        // Past MAX_PATH, GetFileAttributesA finds nothing: cmd.exe runs instead.
+        CommandLineCase{"ComspecLongerThanMaxPathFallsBackToCmd",
+                        {std::string(150, 'a') + "/" + std::string(150, 'b') + "/rec.exe", "cmd.exe"},
+                        {{"COMSPEC", "{dir}\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + "\\rec.exe"}},
                         "ver",
                         "cmd.exe /c ver",
                         "{dir}\\cmd.exe"}),

@@ -194,6 +194,8 @@ struct ShellCase {
   std::vector<std::string> checks;             // the files looked for, in order
   std::vector<fake::SpawnCall> spawns;
   SpawnResult result;
+  std::set<std::string> directories = {};  // exist where a program file would be
+  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the style's own
 };
 
 const SpawnResult ran_0 = {SpawnFailure::None, 0};
@@ -330,6 +332,70 @@ const ShellCase shell_cases[] = {
      {".\\sh.exe"},
      {{".\\sh.exe", "sh.exe", "/c", "dir"}},
      ran_0},
+    {"a directory with the first extension gives way to the next",
+     true,
+     true,
+     {{"COMSPEC", "C:\\tools\\shell"}},
+     {"C:\\tools\\shell.exe"},
+     {{"C:\\tools\\shell.exe", ran_0}},
+     {"C:\\tools\\shell.com", "C:\\tools\\shell.exe"},
+     {{"C:\\tools\\shell.exe", "C:\\tools\\shell", "/c", "dir"}},
+     ran_0,
+     {"C:\\tools\\shell.com"}},
+    {"a directory cmd.exe in the current directory: PATH is searched",
+     true,
+     true,
+     {{"PATH", "C:\\bin"}},
+     {"C:\\bin\\cmd.exe"},
+     {{"C:\\bin\\cmd.exe", ran_0}},
+     {".\\cmd.exe", "C:\\bin\\cmd.exe"},
+     {{"C:\\bin\\cmd.exe", "cmd.exe", "/c", "dir"}},
+     ran_0,
+     {".\\cmd.exe"}},
+    {"a path of the longest length is looked for",
+     false,
+     true,
+     {{"COMSPEC", "/opt/abcdefg"}},
+     {"/opt/abcdefg"},
+     {{"/opt/abcdefg", ran_0}},
+     {"/opt/abcdefg"},
+     {{"/opt/abcdefg", "/opt/abcdefg", "-c", "dir"}},
+     ran_0,
+     {},
+     12},
+    {"a path one byte longer is not found and never looked for",
+     false,
+     true,
+     {{"COMSPEC", "/opt/abcdefgh"}},
+     {"/opt/abcdefgh", "/bin/sh"},
+     {{"/bin/sh", ran_0}},
+     {"/bin/sh"},
+     {{"/bin/sh", "/bin/sh", "-c", "dir"}},
+     ran_0,
+     {},
+     12},
+    {"an extension that makes the path too long is skipped",
+     true,
+     true,
+     {{"COMSPEC", "C:\\t\\shell"}, {"PATH", "C:\\b"}},
+     {"C:\\t\\shell.com", "C:\\b\\cmd.exe"},
+     {{"C:\\b\\cmd.exe", ran_0}},
+     {".\\cmd.exe", "C:\\b\\cmd.exe"},
+     {{"C:\\b\\cmd.exe", "cmd.exe", "/c", "dir"}},
+     ran_0,
+     {},
+     12},
+    {"a PATH directory that makes the path too long is passed over",
+     true,
+     true,
+     {{"PATH", "C:\\far\\too\\long;C:\\b"}},
+     {"C:\\b\\cmd.exe"},
+     {{"C:\\b\\cmd.exe", ran_0}},
+     {".\\cmd.exe", "C:\\b\\cmd.exe"},
+     {{"C:\\b\\cmd.exe", "cmd.exe", "/c", "dir"}},
+     ran_0,
+     {},
+     12},
 };
 
 TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
@@ -341,6 +407,8 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
     fake::state().environment = c.environment;
     fake::state().existing_files = c.files;
     fake::state().spawn_results = c.results;
+    fake::state().directories = c.directories;
+    if (c.longest_path != 0) fake::state().conventions.longest_path = c.longest_path;
 
     SpawnResult result = run_shell_command("dir");
     EXPECT_EQ(fake::state().existence_checks, c.checks);
