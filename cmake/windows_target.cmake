@@ -40,7 +40,20 @@ if(MATRIS_MINGW_CXX)
     DEPENDS ${recorder_source}
     COMMENT "Cross-compiling command_line_recorder.exe"
     VERBATIM)
-  add_custom_target(matris_win32_recorder ALL DEPENDS ${MATRIS_WINDOWS_RECORDER})
+  # Beside it, the Win32 back end's sorting of write errors, shown by a
+  # program that compiles the back end's source in.
+  set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
+  set(write_failures_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/write_failure_names.cpp)
+  add_custom_command(
+    OUTPUT ${write_failures_exe}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
+    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNINGS} -mconsole -static
+            -I${PROJECT_SOURCE_DIR}/src ${write_failures_source} -o ${write_failures_exe}
+    DEPENDS ${write_failures_source} ${PROJECT_SOURCE_DIR}/src/platform/win32/platform_win32.cpp
+            ${PROJECT_SOURCE_DIR}/src/platform/platform.h
+    COMMENT "Cross-compiling write_failure_names.exe"
+    VERBATIM)
+  add_custom_target(matris_win32_recorder ALL DEPENDS ${MATRIS_WINDOWS_RECORDER} ${write_failures_exe})
 endif()
 
 if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)

@@ -260,6 +260,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// The system errors of a failed WriteFile as the Win32 back end sorts them: a
+// full disk or quota makes a record's failure 6422, a refusal 6421, a lock
+// violation 6421 too; anything else is ignored. Wine cannot make WriteFile
+// fail with most of them, so a program built with the back end's source
+// (write_failure_names.exe, beside the recorder) names the sorting directly.
+
+struct WriteErrorCase {
+  const char* name;
+  unsigned code;
+  std::string failure;
+};
+
+void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsWriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WindowsWriteError, SortedAsTheReportNeeds) {
+  SKIP_UNLESS_UNDER_WINE();
+  const WriteErrorCase& c = GetParam();
+  const fs::path names = fs::path(recorder_exe()).parent_path() / "write_failure_names.exe";
+  ASSERT_TRUE(fs::exists(names)) << names;
+  RunRequest req;
+  req.in = StdinKind::DevNull;
+  req.out = StdoutKind::Pipe;
+  req.command = {program_command().front(), names.string(), std::to_string(c.code)};
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, c.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsWriteError,
+    ::testing::Values(WriteErrorCase{"DiskFull", 112, "DiskFull"}, WriteErrorCase{"HandleDiskFull", 39, "DiskFull"},
+                      WriteErrorCase{"DiskQuotaExceeded", 1295, "DiskFull"},
+                      WriteErrorCase{"AccessDenied", 5, "AccessDenied"},
+                      WriteErrorCase{"WriteProtect", 19, "AccessDenied"},
+                      WriteErrorCase{"LockViolation", 33, "LockViolation"}, WriteErrorCase{"InvalidHandle", 6, "Other"},
+                      WriteErrorCase{"BrokenPipe", 109, "Other"}, WriteErrorCase{"NoData", 232, "Other"},
+                      WriteErrorCase{"NotReady", 21, "Other"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // Wine's own cmd.exe runs the reply. The program waits for it: what it writes
 // lands between the pause message and the final line end.
 
