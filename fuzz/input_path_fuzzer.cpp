@@ -5,13 +5,16 @@
 //
 // Input layout: the first byte chooses the arrangement, the rest is the input.
 //   bit 0     standard input is a console: the bytes are split at each LF
-//             into lines; each line loses a CR before its LF, is cut to 130
-//             bytes and arrives as one read ending in CR LF
+//             into lines; each line loses a CR before its LF and arrives as
+//             one step ending in CR LF, read 132 bytes at a time
 //   bit 1     standard output is a console
 //   bit 2     after the input, a read fails instead of meeting the end
-//   bits 3-7  redirected input only: k = 0 delivers the bytes as a file
-//             does, 132 to a read; otherwise as a pipe that hands over 5*k
-//             bytes at a time
+//   bits 3-7  console: bit 3 keeps lines longer than 130 bytes whole (else
+//             they are cut to 130), bit 4 puts a read aborted by an
+//             interrupt before each line
+//             redirected: k = 0 delivers the bytes as a file does, 132 to a
+//             read; otherwise as a pipe written in pieces, whose lengths are
+//             the next k bytes (each plus 1), used in turn
 //
 // The model decides every input, so the checks are exact: status 0 with the
 // product rows on standard output equal to the model's product, no report,
@@ -25,6 +28,14 @@
 // input. Value texts longer than the 259 bytes the value buffer holds are
 // expected to convert as the whole text would (the program's own rule for
 // long texts).
+//
+// A pipe written in pieces must give what one read of the same bytes gives:
+// the same status, report, product and command. That is checked for every
+// input without a Ctrl+Z byte (whose rule looks at where a read ends), except
+// when a failing read follows a last line without its line end (the pipe's
+// rest of that line is what fails there), and when the input ends right
+// behind a record of 132 bytes without an LF, which gets no LF of its own:
+// where that record begins depends on where the reads fall.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,8 +52,51 @@ struct Arrangement {
   bool stdin_console;
   bool stdout_console;
   std::deque<model::Step> script;
+  std::deque<model::Step> in_one_read;  // redirected in pieces: the same bytes as a file gives them
+  bool compare_with_one_read = false;
   std::string description;
 };
+
+void arrange_console(Arrangement& a, std::uint8_t mode, const std::string& bytes, std::string& shown) {
+  const bool whole_lines = (mode & 8) != 0;
+  const bool aborted_first = (mode & 16) != 0;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t lf = bytes.find('\n', start);
+    std::size_t end = lf == std::string::npos ? bytes.size() : lf;
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!whole_lines) line = line.substr(0, longest_console_line);
+    line += "\r\n";
+    if (aborted_first) a.script.push_back({model::Step::Kind::Aborted, {}});
+    a.script.push_back({model::Step::Kind::Bytes, line});
+    shown += " " + harness::printable(line);
+    start = end + 1;
+  }
+}
+
+void arrange_redirected(Arrangement& a, std::uint8_t mode, const std::string& all, std::string& shown) {
+  const std::size_t cuts = mode >> 3;
+  const std::string lengths = all.substr(0, cuts);
+  const std::string bytes = all.substr(lengths.size());
+  if (bytes.empty()) return;
+  a.in_one_read.push_back({model::Step::Kind::Bytes, bytes});
+  if (lengths.empty()) {
+    a.script = a.in_one_read;
+    shown = " " + harness::printable(bytes);
+    return;
+  }
+  std::size_t turn = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++turn) {
+    std::size_t length = static_cast<std::uint8_t>(lengths[turn % lengths.size()]) + 1u;
+    std::string piece = bytes.substr(at, length);
+    a.script.push_back({model::Step::Kind::Bytes, piece});
+    shown += " " + harness::printable(piece);
+    at += piece.size();
+  }
+  const bool failure_cuts_last_line = (mode & 4) != 0 && bytes.back() != '\n';
+  a.compare_with_one_read = bytes.find('\x1a') == std::string::npos && !failure_cuts_last_line;
+}
 
 Arrangement arrange(const std::uint8_t* data, std::size_t size) {
   Arrangement a{};
@@ -50,32 +104,23 @@ Arrangement arrange(const std::uint8_t* data, std::size_t size) {
   const std::string bytes = size > 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : std::string();
   a.stdin_console = (mode & 1) != 0;
   a.stdout_console = (mode & 2) != 0;
-  const std::size_t piece = 5u * (mode >> 3);
   std::string shown;
   if (a.stdin_console) {
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t lf = bytes.find('\n', start);
-      std::size_t end = lf == std::string::npos ? bytes.size() : lf;
-      std::string line = bytes.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      line = line.substr(0, longest_console_line) + "\r\n";
-      a.script.push_back({model::Step::Kind::Bytes, line});
-      shown += " " + harness::printable(line);
-      start = end + 1;
-    }
-  } else if (!bytes.empty()) {
-    std::size_t step = piece == 0 ? bytes.size() : piece;
-    for (std::size_t at = 0; at < bytes.size(); at += step) {
-      a.script.push_back({model::Step::Kind::Bytes, bytes.substr(at, step)});
-    }
-    shown = " " + harness::printable(bytes);
+    arrange_console(a, mode, bytes, shown);
+  } else {
+    arrange_redirected(a, mode, bytes, shown);
   }
-  if ((mode & 4) != 0) a.script.push_back({model::Step::Kind::Failure, {}});
+  if ((mode & 4) != 0) {
+    a.script.push_back({model::Step::Kind::Failure, {}});
+    a.in_one_read.push_back({model::Step::Kind::Failure, {}});
+  }
+  const bool pieces = !a.stdin_console && (mode >> 3) != 0;
   a.description = std::string(a.stdin_console ? "console lines" : "redirected input") +
                   (a.stdout_console ? ", console output" : ", redirected output") +
-                  (!a.stdin_console && piece != 0 ? ", in pieces of " + std::to_string(piece) : std::string()) +
-                  ((mode & 4) != 0 ? ", then a failing read" : ", then the end") + ":" + shown;
+                  (a.stdin_console && (mode & 8) != 0 ? ", long lines whole" : "") +
+                  (a.stdin_console && (mode & 16) != 0 ? ", each line after an aborted read" : "") +
+                  (pieces ? ", in pieces" : "") + ((mode & 4) != 0 ? ", then a failing read" : ", then the end") + ":" +
+                  shown;
   return a;
 }
 
@@ -133,6 +178,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Arrangement a = arrange(data, size);
   const std::string& input = a.description;
   const model::DialogueOutcome want = model::run_dialogue(a.script, a.stdin_console, a.stdout_console);
+  const model::DialogueOutcome one =
+      a.compare_with_one_read ? model::run_dialogue(a.in_one_read, false, a.stdout_console) : model::DialogueOutcome{};
+  if (a.compare_with_one_read && !want.full_record_met_end && !one.full_record_met_end) {
+    FUZZ_CHECK(want.status == one.status && want.error == one.error && want.command == one.command &&
+                   want.statements_begun == one.statements_begun,
+               "in pieces: status " + std::to_string(want.status) + ", error " + std::to_string(want.error) +
+                   "; in one read: status " + std::to_string(one.status) + ", error " + std::to_string(one.error),
+               input);
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        FUZZ_CHECK(want.product[i][j] == one.product[i][j], "in pieces, another product than in one read", input);
+      }
+    }
+  }
 
   harness::reset_program(a.stdin_console, a.stdout_console);
   harness::script_reads(a.script);

@@ -16,8 +16,8 @@
 // Checks: the item receives what the model predicts (or keeps its value for
 // a null value) and nothing is reported, or the run ends with status 1 and
 // exactly one report, READ(CON) with the model's error number; the read
-// requests are those of the model, each of the record's 132 bytes, so nothing
-// is read past the input; nothing goes to standard output; a finished
+// requests are those of the model, in number and capacity, so nothing is
+// read past the input; nothing goes to standard output; a finished
 // statement leaves no record half used. AddressSanitizer and the array bounds
 // checks watch the record buffer and the value text.
 #include <cstddef>

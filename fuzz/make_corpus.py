@@ -167,13 +167,16 @@ def main():
         write("list_reader", "redirected_" + name, "\x02" + line + "\n")
         write("list_reader", "redirected_no_lf_" + name, "\x00" + line)
 
-    # First byte: bit 0 console lines, bit 1 console output, bits 3-7 pipe pieces.
+    # First byte: bit 0 console lines, bit 1 console output; bits 3-7: for a
+    # console, long lines kept whole (8) and an aborted read before each line
+    # (16); redirected, the number of piece lengths that follow (each plus 1).
     for name, lines in DIALOGUES.items():
         stream = "".join(line + "\r\n" for line in lines)
         write("input_path", "console_" + name, "\x03" + stream)
+        write("input_path", "console_whole_aborted_" + name, chr(3 | 8 | 16) + stream)
         write("input_path", "redirected_" + name, "\x00" + stream)
         write("input_path", "redirected_lf_" + name, "\x02" + "".join(line + "\n" for line in lines))
-        write("input_path", "pipe_" + name, chr(3 << 3) + stream)
+        write("input_path", "pipe_" + name, chr(3 << 3) + "\x04\x00\x0b" + stream)
     # One line per element, each line one of the element edge cases.
     for name, line in ELEMENT_LINES.items():
         stream = line + "\r\n" + "1\r\n" * 7 + "\r\n"

@@ -43,6 +43,7 @@ void script_reads(const std::deque<model::Step>& script) {
       case model::Step::Kind::Bytes: fake::queue_bytes(step.bytes); break;
       case model::Step::Kind::EndOfFile: fake::queue_end_of_file(); break;
       case model::Step::Kind::Failure: fake::queue_failure(); break;
+      case model::Step::Kind::Aborted: fake::queue_aborted(); break;
     }
   }
 }

@@ -80,28 +80,58 @@ int error_number_of(TextStatus status) {
 }
 
 std::int32_t InputRecords::request(std::int32_t capacity, std::string& delivered) {
-  requests_.push_back(capacity);
   delivered.clear();
-  if (script_.empty()) return 0;
-  Step& step = script_.front();
-  if (step.kind != Step::Kind::Bytes) {
-    std::int32_t result = step.kind == Step::Kind::EndOfFile ? 0 : -1;
-    script_.pop_front();
-    return result;
+  for (;;) {
+    requests_.push_back(capacity);
+    if (script_.empty()) return 0;
+    Step& step = script_.front();
+    if (step.kind == Step::Kind::Aborted) {
+      script_.pop_front();
+      continue;
+    }
+    if (step.kind != Step::Kind::Bytes) {
+      std::int32_t result = step.kind == Step::Kind::EndOfFile ? 0 : -1;
+      script_.pop_front();
+      return result;
+    }
+    delivered = step.bytes.substr(0, static_cast<std::size_t>(capacity));
+    step.bytes.erase(0, delivered.size());
+    if (step.bytes.empty()) script_.pop_front();
+    return static_cast<std::int32_t>(delivered.size());
   }
-  delivered = step.bytes.substr(0, static_cast<std::size_t>(capacity));
-  step.bytes.erase(0, delivered.size());
-  if (step.bytes.empty()) script_.pop_front();
-  return static_cast<std::int32_t>(delivered.size());
+}
+
+void InputRecords::drop_rest_of_line(const std::string& got, std::int32_t capacity) {
+  if (got.size() != static_cast<std::size_t>(capacity) || static_cast<std::uint8_t>(got.back()) == lf) return;
+  std::string rest;
+  while (request(record_size, rest) > 0 && static_cast<std::uint8_t>(rest.back()) != lf) {
+  }
 }
 
 std::uint8_t InputRecords::read_record() {
   std::string got;
-  const std::int32_t n = request(record_size, got);
-  if (n == 0) throw Stop{6501};
+  std::int32_t n = request(record_size, got);
+  // Redirected, short reads are gathered until the line ends, the record is
+  // full or a read brings nothing; a failed one fails the whole record.
+  while (!console_ && n > 0 && n < record_size && static_cast<std::uint8_t>(got.back()) != lf) {
+    std::string more;
+    const std::int32_t m = request(record_size - n, more);
+    if (m < 0) n = -1;
+    if (m <= 0) break;
+    got += more;
+    n += m;
+  }
+  if (n == 0) {
+    full_record_met_end_ = holding_ && record_.size() == static_cast<std::size_t>(record_size) &&
+                           static_cast<std::uint8_t>(record_.back()) != lf;
+    throw Stop{6501};
+  }
   if (n < 0) throw Stop{6500};
   const bool ends_in_lf = static_cast<std::uint8_t>(got.back()) == lf;
-  if (n == record_size && !ends_in_lf && console_) throw Stop{6407};
+  if (n == record_size && !ends_in_lf && console_) {
+    drop_rest_of_line(got, record_size);
+    throw Stop{6407};
+  }
   // Only the bytes the read delivered count here, never an added line end.
   if (n >= 3 && static_cast<std::uint8_t>(got[static_cast<std::size_t>(n - 3)]) == ctrl_z) throw Stop{6501};
   record_ = got;
@@ -279,6 +309,7 @@ std::string pause_reply(InputRecords& input) {
   if (input.console()) {
     std::string got;
     std::int32_t n = input.request(reply_size, got);
+    input.drop_rest_of_line(got, reply_size);
     if (n >= 3) reply = got.substr(0, static_cast<std::size_t>(n - 2));
     return reply;
   }
@@ -323,6 +354,7 @@ DialogueOutcome run_dialogue(std::deque<Step> script, bool stdin_is_console, boo
     outcome.error = stop.number;
     outcome.error_names_read = true;
     outcome.requests = input.requests();
+    outcome.full_record_met_end = input.full_record_met_end();
     return outcome;
   }
   for (int i = 0; i < 2; ++i) {
@@ -339,6 +371,7 @@ DialogueOutcome run_dialogue(std::deque<Step> script, bool stdin_is_console, boo
     outcome.error_names_read = false;  // the pause runs after the last output statement
   }
   outcome.requests = input.requests();
+  outcome.full_record_met_end = input.full_record_met_end();
   return outcome;
 }
 

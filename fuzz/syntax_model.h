@@ -37,15 +37,18 @@ struct Stop {
 
 // What one read request of the platform delivers, as the test back end
 // scripts it: bytes (delivered up to the request's capacity, the rest kept
-// for the next request), the end of the file, or a failed read. When the
-// script is exhausted every read is the end of the file.
+// for the next request), the end of the file, a failed read, or a console
+// read that an interrupt aborted before any byte came. When the script is
+// exhausted every read is the end of the file.
 struct Step {
-  enum class Kind { Bytes, EndOfFile, Failure } kind = Kind::Bytes;
+  enum class Kind { Bytes, EndOfFile, Failure, Aborted } kind = Kind::Bytes;
   std::string bytes;
 };
 
 // Standard input as the program's input unit sees it: records obtained by
-// read requests of 132 bytes, handed out byte by byte.
+// read requests of 132 bytes, handed out byte by byte. A console record is
+// one read; a redirected record is gathered from reads until it ends in LF,
+// fills 132 bytes or the input ends.
 class InputRecords {
  public:
   InputRecords(std::deque<Step> script, bool console) : script_(std::move(script)), console_(console) {}
@@ -53,9 +56,16 @@ class InputRecords {
   bool console() const { return console_; }
   // The capacity of every read request made so far, in order.
   const std::vector<std::int32_t>& requests() const { return requests_; }
+  // The end of the input came right behind a record of 132 bytes without an
+  // LF, which therefore got none: where the reads fall decides that case.
+  bool full_record_met_end() const { return full_record_met_end_; }
 
-  // One read request on the platform; -1 for a failure, 0 at the end.
+  // One read on the platform, requested again while it is aborted; -1 for
+  // a failure, 0 at the end.
   std::int32_t request(std::int32_t capacity, std::string& delivered);
+  // A console read of `got` into a request of `capacity` that filled it
+  // without an LF: the rest of the typed line is read through its line end.
+  void drop_rest_of_line(const std::string& got, std::int32_t capacity);
 
   std::uint8_t next();
   void give_back();
@@ -72,6 +82,7 @@ class InputRecords {
   std::string record_;    // the bytes of the record held, its added LF included
   std::size_t at_ = 0;    // next byte to hand out
   bool holding_ = false;  // a record is held (it may be used up)
+  bool full_record_met_end_ = false;
 };
 
 // The outcome of one input statement with one 32-bit integer item.
@@ -93,6 +104,7 @@ struct DialogueOutcome {
   std::int32_t product[2][2] = {};
   std::optional<std::string> command;  // the command text run from the pause
   std::vector<std::int32_t> requests;  // every read request's capacity
+  bool full_record_met_end = false;    // as InputRecords tells it
 };
 
 // The dialogue over one scripted standard input, with the kinds of the

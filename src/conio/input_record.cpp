@@ -1,5 +1,6 @@
 #include "conio/input_record.h"
 
+#include "conio/input_reads.h"
 #include "conio/output_record.h"
 #include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
@@ -12,7 +13,9 @@ void begin_console_read(ConsoleUnit& unit) {
 
 std::uint8_t fill_input_record(ConsoleUnit& unit) {
   // The platform layer delivers bytes untranslated: CR, LF and Ctrl+Z arrive as they are.
-  std::int32_t n = platform::read_request(unit.handle, unit.record, record_capacity);
+  // Redirected, a line that reaches a pipe in pieces is gathered into one record.
+  std::int32_t n = stdin_is_device ? read_input(unit.handle, unit.record, record_capacity)
+                                   : read_input_through_line_end(unit.handle, unit.record, record_capacity);
   unit.pos = 0;
   unit.last = n - 1;
   if (n == 0) report_run_error(RunErrorCode::EndOfFileEncountered, current_statement_kind, &unit);
@@ -22,6 +25,7 @@ std::uint8_t fill_input_record(ConsoleUnit& unit) {
     unit.last = n;
   }
   if (n == record_capacity && unit.record[n - 1] != '\n' && stdin_is_device) {
+    drop_unread_rest_of_line(unit.record, n, record_capacity);
     report_run_error(RunErrorCode::TerminalBufferOverflow, current_statement_kind, &unit);
   }
   if (n >= 3 && unit.record[n - 3] == ctrl_z) {

@@ -22,11 +22,29 @@ void prepare_process();
 // and also when it is missing, invalid or of a type that cannot be told.
 bool is_character_device(StdHandle handle);
 
-// One read request of at most `capacity` bytes into `buffer`. Returns the
-// number of bytes delivered, 0 at end of file (a broken pipe included), or -1
-// when the request failed. On a console, one typed line arrives per request,
-// ending in CR LF.
-std::int32_t read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
+// How a read request ended.
+enum class ReadOutcome {
+  Delivered,  // `count` bytes arrived, at least one
+  EndOfFile,  // nothing more to read (a broken pipe included)
+  Failed,     // the request failed
+  Aborted,    // a console interrupt cancelled it before any byte came; it may be made again
+};
+
+struct ReadResult {
+  std::int32_t count;  // bytes delivered; 0 unless the outcome is Delivered
+  ReadOutcome outcome;
+};
+
+// One read request of at most `capacity` bytes into `buffer`. A handle that
+// is not ready yet (non-blocking) is waited for. On a console, one typed line
+// arrives per request, ending in CR LF (also a line ended by the end-of-file
+// key after some characters); a line longer than the request leaves its rest
+// for the next one.
+ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
+
+// True when standard input is a terminal (a console) that hands over typed
+// lines; false for files, pipes and every other device.
+bool input_is_terminal();
 
 // Why a write request stopped short.
 enum class WriteFailure { None, DiskFull, AccessDenied, LockViolation, Other };

@@ -1,5 +1,6 @@
 #include "runtime/read_pause_reply.h"
 
+#include "conio/input_reads.h"
 #include "conio/input_record.h"
 #include "platform/platform.h"
 #include "runtime/process_state.h"
@@ -9,7 +10,8 @@ namespace {
 std::int32_t read_console_reply(char (&reply)[reply_capacity + 1]) {
   // One request, past the unit's buffer; a failed or ended read is an empty reply.
   auto* bytes = reinterpret_cast<std::uint8_t*>(reply);
-  std::int32_t n = platform::read_request(platform::StdHandle::Input, bytes, reply_capacity);
+  std::int32_t n = read_input(platform::StdHandle::Input, bytes, reply_capacity);
+  drop_unread_rest_of_line(bytes, n, reply_capacity);
   return n >= 3 ? n - 2 : 0;
 }
 

@@ -230,6 +230,7 @@ RunResult run_matris(const RunRequest& request) {
       child_fd[0] = lift(p[0]);
       stdin_writer = lift(p[1]);
       set_nonblocking(stdin_writer);
+      if (request.nonblocking_stdin) set_nonblocking(child_fd[0]);
       break;
     }
     case StdinKind::DevNull: child_fd[0] = lift(open("/dev/null", O_RDONLY)); break;
@@ -335,6 +336,7 @@ RunResult run_matris(const RunRequest& request) {
   if (!(request.in == StdinKind::Terminal || stdin_is_pipe)) chunk = request.input.size();
 
   auto start = std::chrono::steady_clock::now();
+  auto last_chunk_sent = start;
   bool reaped = false;
   int wstatus = 0;
 
@@ -362,9 +364,11 @@ RunResult run_matris(const RunRequest& request) {
     while (!input_done() && stdin_writer >= 0) {
       const InputChunk& c = request.input[chunk];
       if (!c.after.empty() && result.out.find(c.after) == std::string::npos) break;
+      if (chunk_offset == 0 && seconds_since(last_chunk_sent) * 1000.0 < c.delay_ms) break;
       if (chunk_offset >= c.bytes.size()) {
         ++chunk;
         chunk_offset = 0;
+        last_chunk_sent = std::chrono::steady_clock::now();
         continue;
       }
       ssize_t n = write(stdin_writer, c.bytes.data() + chunk_offset, c.bytes.size() - chunk_offset);

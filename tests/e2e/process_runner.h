@@ -36,9 +36,12 @@ enum class StderrKind {
 
 // One piece of input. When `after` is not empty, the bytes are sent only once
 // standard output has shown that text; a terminal receives them as typed keys.
+// `delay_ms` holds them back that long after the previous piece went out, so
+// that a pipe is written in pieces.
 struct InputChunk {
   std::string bytes;
   std::string after;
+  int delay_ms = 0;
 };
 
 struct RunRequest {
@@ -57,6 +60,8 @@ struct RunRequest {
   // CR-to-LF mapping, no signals), as a console emulator such as Wine's
   // sets it once it reads: keys typed before that arrive unchanged.
   bool raw_terminal = false;
+  // Standard input's pipe is non-blocking on the program's side.
+  bool nonblocking_stdin = false;
   double timeout_seconds = 10.0;
 };
 

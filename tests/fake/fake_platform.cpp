@@ -55,6 +55,7 @@ std::string written_to(platform::StdHandle handle) {
 void queue_bytes(const std::string& bytes) { the_state.reads.push_back({ReadStep::Kind::Bytes, bytes}); }
 void queue_end_of_file() { the_state.reads.push_back({ReadStep::Kind::EndOfFile, {}}); }
 void queue_failure() { the_state.reads.push_back({ReadStep::Kind::Failure, {}}); }
+void queue_aborted() { the_state.reads.push_back({ReadStep::Kind::Aborted, {}}); }
 
 }  // namespace fake
 
@@ -68,26 +69,35 @@ bool is_character_device(StdHandle handle) {
   return handle == StdHandle::Input ? the_state.stdin_is_device : the_state.stdout_is_device;
 }
 
-std::int32_t read_request(StdHandle, std::uint8_t* buffer, std::int32_t capacity) {
+ReadResult read_request(StdHandle, std::uint8_t* buffer, std::int32_t capacity) {
   the_state.read_capacities.push_back(capacity);
-  if (the_state.reads.empty()) return 0;
+  if (the_state.reads.empty()) return {0, ReadOutcome::EndOfFile};
   fake::ReadStep& step = the_state.reads.front();
-  if (step.kind != fake::ReadStep::Kind::Bytes) {
-    std::int32_t result = step.kind == fake::ReadStep::Kind::EndOfFile ? 0 : -1;
+  ReadOutcome outcome = ReadOutcome::Delivered;
+  switch (step.kind) {
+    case fake::ReadStep::Kind::Bytes: break;
+    case fake::ReadStep::Kind::EndOfFile: outcome = ReadOutcome::EndOfFile; break;
+    case fake::ReadStep::Kind::Failure: outcome = ReadOutcome::Failed; break;
+    case fake::ReadStep::Kind::Aborted: outcome = ReadOutcome::Aborted; break;
+  }
+  if (outcome != ReadOutcome::Delivered) {
     the_state.reads.pop_front();
-    return result;
+    return {0, outcome};
   }
   std::size_t n = std::min(step.bytes.size(), static_cast<std::size_t>(capacity));
   std::memcpy(buffer, step.bytes.data(), n);
   step.bytes.erase(0, n);
   if (step.bytes.empty()) the_state.reads.pop_front();
-  return static_cast<std::int32_t>(n);
+  if (n == 0) return {0, ReadOutcome::EndOfFile};
+  return {static_cast<std::int32_t>(n), ReadOutcome::Delivered};
 }
+
+bool input_is_terminal() { return the_state.stdin_is_device && !the_state.stdin_is_plain_device; }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   std::size_t index = the_state.writes.size();
   std::string asked(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
-  the_state.writes.push_back({handle, asked});
+  the_state.writes.push_back({handle, asked, the_state.read_capacities.size()});
   for (const fake::WriteFault& fault : the_state.write_faults) {
     if (fault.index == index) {
       the_state.writes.back().bytes = asked.substr(0, static_cast<std::size_t>(fault.written));
@@ -114,7 +124,8 @@ bool file_exists(const char* path) {
 }
 
 SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
-  the_state.spawns.push_back({path, arguments.program_name, arguments.switch_text, arguments.command_text});
+  the_state.spawns.push_back(
+      {path, arguments.program_name, arguments.switch_text, arguments.command_text, the_state.read_capacities.size()});
   auto result = the_state.spawn_results.find(path);
   if (result == the_state.spawn_results.end()) return {SpawnFailure::Other, 0};
   return result->second;

@@ -20,15 +20,17 @@ struct ProcessExit {
   std::int32_t status;
 };
 
-// What one read request delivers.
+// What one read request delivers. Aborted: a console interrupt cancelled
+// the request before any byte came.
 struct ReadStep {
-  enum class Kind { Bytes, EndOfFile, Failure } kind = Kind::Bytes;
+  enum class Kind { Bytes, EndOfFile, Failure, Aborted } kind = Kind::Bytes;
   std::string bytes;  // delivered up to the request's capacity; the rest stays for the next request
 };
 
 struct WriteRequest {
   platform::StdHandle handle;
-  std::string bytes;  // the bytes asked to be written
+  std::string bytes;           // the bytes asked to be written
+  std::size_t reads_made = 0;  // read requests made before this one
 };
 
 // A write request made to fail: the `index`-th request (from 0) writes
@@ -44,10 +46,12 @@ struct SpawnCall {
   std::string program_name;
   std::string switch_text;
   std::string command_text;
+  std::size_t reads_made = 0;  // read requests made before the program started
 };
 
 struct State {
   bool stdin_is_device = false;
+  bool stdin_is_plain_device = false;  // a character device that is no terminal, such as /dev/zero
   bool stdout_is_device = false;
   std::deque<ReadStep> reads;
   std::vector<std::int32_t> read_capacities;  // the capacity of each read request made
@@ -82,5 +86,6 @@ std::string written_to(platform::StdHandle handle);
 void queue_bytes(const std::string& bytes);
 void queue_end_of_file();
 void queue_failure();
+void queue_aborted();
 
 }  // namespace fake

@@ -250,17 +250,19 @@ struct ReadFault {
   bool console_only;   // only a console can deliver it
   const char* number;  // the report it raises, at an element or at the pause
   const char* message;
+  std::size_t rest_reads = 0;  // reads that drop the rest of the line before the report
 };
 
 const ReadFault read_faults[] = {
     {"end of file", {fake::ReadStep::Kind::EndOfFile, {}}, false, "6501", "end of file encountered"},
     {"failed read", {fake::ReadStep::Kind::Failure, {}}, false, "6500", "file not open for reading or file locked"},
     {"Ctrl+Z before the line end", {fake::ReadStep::Kind::Bytes, "\x1a\r\n"}, false, "6501", "end of file encountered"},
-    {"console line filling the buffer",
-     {fake::ReadStep::Kind::Bytes, std::string(132, '7')},
+    {"console line overflowing the buffer",
+     {fake::ReadStep::Kind::Bytes, std::string(140, '7') + "\r\n"},
      true,
      "6407",
-     "terminal buffer overflow"},
+     "terminal buffer overflow",
+     1},
 };
 
 struct ReportFailure {
@@ -318,7 +320,9 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
           if (at.line_open) expected.push_back({StdHandle::Output, crlf});
           EXPECT_EQ(status, 1);
           expect_writes(expected);
-          EXPECT_EQ(fake::state().read_capacities.size(), read + 1);
+          EXPECT_EQ(fake::state().read_capacities.size(), read + 1 + fault.rest_reads);
+          EXPECT_TRUE(fake::state().reads.empty());
+          EXPECT_EQ(fake::state().writes[report_request].reads_made, read + 1 + fault.rest_reads);
         }
       }
       ++read;

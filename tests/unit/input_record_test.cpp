@@ -20,6 +20,7 @@ using Kind = fake::ReadStep::Kind;
 fake::ReadStep bytes(const std::string& text) { return {Kind::Bytes, text}; }
 const fake::ReadStep end_of_file = {Kind::EndOfFile, {}};
 const fake::ReadStep failure = {Kind::Failure, {}};
+const fake::ReadStep aborted = {Kind::Aborted, {}};
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
@@ -33,55 +34,83 @@ struct RecordCase {
   std::vector<fake::ReadStep> reads;
   std::string report;  // empty when the element is read
   std::int32_t value;
-  std::size_t reads_made;
+  std::vector<std::int32_t> requests;  // the capacity of each read request
 };
 
 const RecordCase record_cases[] = {
-    {"console line", true, {bytes("5\r\n")}, "", 5, 1},
-    {"empty console line is skipped", true, {bytes("\r\n"), bytes("5\r\n")}, "", 5, 2},
-    {"130 characters fill the read exactly", true, {bytes(blanks(125) + "12345\r\n")}, "", 12345, 1},
-    {"131 characters overflow the terminal buffer", true, {bytes(blanks(126) + "12345\r\n")}, overflow_report, 0, 1},
+    {"console line", true, {bytes("5\r\n")}, "", 5, {132}},
+    {"empty console line is skipped", true, {bytes("\r\n"), bytes("5\r\n")}, "", 5, {132, 132}},
+    {"130 characters fill the read exactly", true, {bytes(blanks(125) + "12345\r\n")}, "", 12345, {132}},
+    {"131 characters overflow the terminal buffer",
+     true,
+     {bytes(blanks(126) + "12345\r\n")},
+     overflow_report,
+     0,
+     {132, 132}},
     {"overflow is found before a Ctrl+Z third from the end",
      true,
      {bytes(blanks(129) + "\x1a"
                           "zz\r\n")},
      overflow_report,
      0,
-     1},
-    {"Ctrl+Z alone on a console line", true, {bytes("\x1a\r\n")}, end_of_file_report, 0, 1},
-    {"digits then Ctrl+Z on a console line", true, {bytes("12\x1a\r\n")}, end_of_file_report, 0, 1},
+     {132, 132}},
+    {"Ctrl+Z alone on a console line", true, {bytes("\x1a\r\n")}, end_of_file_report, 0, {132}},
+    {"digits then Ctrl+Z on a console line", true, {bytes("12\x1a\r\n")}, end_of_file_report, 0, {132}},
     {"Ctrl+Z inside a console line is a byte of the record",
      true,
      {bytes("1\x1a"
             "2\r\n")},
      "",
      1,
-     1},
-    {"console characters without a line end", true, {bytes("42")}, "", 42, 1},
-    {"console end of file", true, {end_of_file}, end_of_file_report, 0, 1},
-    {"nothing left to read", true, {}, end_of_file_report, 0, 1},
-    {"console read failure", true, {failure}, read_failure_report, 0, 1},
+     {132}},
+    {"console characters without a line end", true, {bytes("42")}, "", 42, {132}},
+    {"console end of file", true, {end_of_file}, end_of_file_report, 0, {132}},
+    {"nothing left to read", true, {}, end_of_file_report, 0, {132}},
+    {"console read failure", true, {failure}, read_failure_report, 0, {132}},
     {"redirected stream ending in Ctrl+Z CR LF fails at its first read",
      false,
      {bytes("1\n2\x1a\r\n")},
      end_of_file_report,
      0,
-     1},
+     {132}},
     {"redirected read with Ctrl+Z third from its end",
      false,
      {bytes("5\n" + blanks(127) + "\x1a  \n6\n")},
      end_of_file_report,
      0,
-     1},
-    {"redirected Ctrl+Z elsewhere in the read", false, {bytes("5\n" + blanks(126) + "\x1a   \n6\n")}, "", 5, 1},
-    {"redirected last line without a line end", false, {bytes("42")}, "", 42, 1},
-    {"131 bytes without a line end still get one", false, {bytes("42" + blanks(129))}, "", 42, 1},
-    {"value straddling two reads", false, {bytes(blanks(129) + "12345\n")}, "", 12345, 2},
-    {"redirected line longer than a read", false, {bytes(blanks(300) + "77\n")}, "", 77, 3},
-    {"redirected full read without LF is no overflow", false, {bytes(blanks(132) + "8\n")}, "", 8, 2},
-    {"rest of the line runs into the end of the file", false, {bytes("5" + blanks(131))}, end_of_file_report, 0, 2},
-    {"redirected end of file", false, {end_of_file}, end_of_file_report, 0, 1},
-    {"redirected read failure", false, {failure}, read_failure_report, 0, 1},
+     {132}},
+    {"redirected Ctrl+Z elsewhere in the read", false, {bytes("5\n" + blanks(126) + "\x1a   \n6\n")}, "", 5, {132}},
+    {"console read aborted by an interrupt is made again", true, {aborted, bytes("5\r\n")}, "", 5, {132, 132}},
+    {"rest of an overflowing console line is dropped before the report",
+     true,
+     {bytes(blanks(200) + "5\r\n"), bytes("6\r\n")},
+     overflow_report,
+     0,
+     {132, 132}},
+    {"rest of an overflowing console line that the end of the input ends",
+     true,
+     {bytes(blanks(300))},
+     overflow_report,
+     0,
+     {132, 132, 132, 132}},
+    // A short redirected read goes on into the rest of the record; the end of
+    // the file, found by one more read, ends it.
+    {"redirected last line without a line end", false, {bytes("42")}, "", 42, {132, 130}},
+    {"131 bytes without a line end still get one", false, {bytes("42" + blanks(129))}, "", 42, {132, 1}},
+    {"redirected short read ending in LF is complete", false, {bytes("42\n"), bytes("9\n")}, "", 42, {132}},
+    {"redirected line in pieces", false, {bytes("4"), bytes("2"), bytes("\n9\n")}, "", 42, {132, 131, 130}},
+    {"redirected read failing inside a line", false, {bytes("42"), failure}, read_failure_report, 0, {132, 130}},
+    {"value straddling two reads", false, {bytes(blanks(129) + "12345\n")}, "", 12345, {132, 132}},
+    {"redirected line longer than a read", false, {bytes(blanks(300) + "77\n")}, "", 77, {132, 132, 132}},
+    {"redirected full read without LF is no overflow", false, {bytes(blanks(132) + "8\n")}, "", 8, {132, 132}},
+    {"rest of the line runs into the end of the file",
+     false,
+     {bytes("5" + blanks(131))},
+     end_of_file_report,
+     0,
+     {132, 132}},
+    {"redirected end of file", false, {end_of_file}, end_of_file_report, 0, {132}},
+    {"redirected read failure", false, {failure}, read_failure_report, 0, {132}},
 };
 
 using InputRecordTest = ProgramTest;
@@ -102,7 +131,38 @@ TEST_F(InputRecordTest, ReadsBehindOneElement) {
       EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
       EXPECT_EQ(err(), c.report);
     }
-    EXPECT_EQ(fake::state().read_capacities, std::vector<std::int32_t>(c.reads_made, record_capacity));
+    EXPECT_EQ(fake::state().read_capacities, c.requests);
+  }
+}
+
+// After an overflowing console line the report comes once the rest of that
+// line is read, and the next line stays unread. A device that is no terminal
+// has no line to finish: an endless one must not be read on.
+TEST_F(InputRecordTest, OverflowDropsTheRestOfATypedLineOnly) {
+  struct Case {
+    const char* name;
+    bool plain_device;
+    std::string unread;  // what stays of the input after the report
+    std::size_t reads_before_report;
+  };
+  const std::string endless(1000, '\0');
+  for (const Case& c : {Case{"terminal", false, "6\r\n", 2}, Case{"device that is no terminal", true, endless, 1}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    set_devices(true, true);
+    fake::state().stdin_is_plain_device = c.plain_device;
+    fake::queue_bytes(c.plain_device ? std::string(132, '\0') : blanks(140) + "5\r\n");
+    fake::queue_bytes(c.plain_device ? endless : "6\r\n");
+    create_console_units();
+    std::int32_t element = -1;
+    EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
+    EXPECT_EQ(err(), overflow_report);
+    ASSERT_FALSE(fake::state().writes.empty());
+    EXPECT_EQ(fake::state().writes.back().handle, platform::StdHandle::Error);
+    EXPECT_EQ(fake::state().writes.back().reads_made, c.reads_before_report);
+    std::string unread;
+    for (const fake::ReadStep& step : fake::state().reads) unread += step.bytes;
+    EXPECT_EQ(unread, c.unread);
   }
 }
 

@@ -49,34 +49,68 @@ std::vector<std::string> commands_run() {
 
 struct ConsoleReplyCase {
   const char* name;
-  fake::ReadStep read;
+  std::vector<fake::ReadStep> reads;
   std::string command;
-  std::string left_unread;  // what stays in the console's input
+  std::string left_unread;             // what stays in the console's input
+  std::vector<std::int32_t> requests;  // the capacity of each read request
+  bool plain_device = false;           // a character device that is no terminal
 };
 
 const std::string long_line = [] {
   std::string text;
-  for (int i = 0; i < 200; ++i) text += static_cast<char>('A' + i % 26);
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('A' + i % 26);
   return text;
 }();
 
 fake::ReadStep line(const std::string& bytes) { return {fake::ReadStep::Kind::Bytes, bytes}; }
+const fake::ReadStep aborted = {fake::ReadStep::Kind::Aborted, {}};
+const std::string next_line = "next\r\n";
 
 const ConsoleReplyCase console_reply_cases[] = {
-    {"command", line("dir\r\n"), "dir", ""},
-    {"trailing blanks and tabs removed", line("dir   \t\r\n"), "dir", ""},
-    {"leading blank kept", line(" x\r\n"), " x", ""},
-    {"inner tab kept", line("a\tb\r\n"), "a\tb", ""},
-    {"one character is no command", line("x\r\n"), none, ""},
-    {"one character and blanks is no command", line("x \t \r\n"), none, ""},
-    {"empty reply", line("\r\n"), none, ""},
-    {"two bytes are too few for a reply", line("ab"), none, ""},
-    {"the last two bytes are dropped", line("abcd"), "ab", ""},
-    {"a long line gives its first 126 characters", line(long_line + "\r\n"), long_line.substr(0, 126),
-     long_line.substr(128) + "\r\n"},
-    {"Ctrl+Z is no error", line("\x1a\r\n"), none, ""},
-    {"end of file is an empty reply", {fake::ReadStep::Kind::EndOfFile, {}}, none, ""},
-    {"a failed read is an empty reply", {fake::ReadStep::Kind::Failure, {}}, none, ""},
+    {"command", {line("dir\r\n")}, "dir", "", {128}},
+    {"trailing blanks and tabs removed", {line("dir   \t\r\n")}, "dir", "", {128}},
+    {"leading blank kept", {line(" x\r\n")}, " x", "", {128}},
+    {"inner tab kept", {line("a\tb\r\n")}, "a\tb", "", {128}},
+    {"one character is no command", {line("x\r\n")}, none, "", {128}},
+    {"one character and blanks is no command", {line("x \t \r\n")}, none, "", {128}},
+    {"empty reply", {line("\r\n")}, none, "", {128}},
+    {"two bytes are too few for a reply", {line("ab")}, none, "", {128}},
+    {"the last two bytes are dropped", {line("abcd")}, "ab", "", {128}},
+    {"126 characters fill the request with their line end",
+     {line(long_line.substr(0, 126) + "\r\n"), line(next_line)},
+     long_line.substr(0, 126),
+     next_line,
+     {128}},
+    {"127 characters: the line end left over is dropped",
+     {line(long_line.substr(0, 127) + "\r\n"), line(next_line)},
+     long_line.substr(0, 126),
+     next_line,
+     {128, 132}},
+    {"a long line gives its first 126 characters and the rest is dropped",
+     {line(long_line.substr(0, 200) + "\r\n"), line(next_line)},
+     long_line.substr(0, 126),
+     next_line,
+     {128, 132}},
+    {"a rest longer than a request takes several",
+     {line(long_line + "\r\n"), line(next_line)},
+     long_line.substr(0, 126),
+     next_line,
+     {128, 132, 132}},
+    {"a rest that the end of the input ends",
+     {line(long_line.substr(0, 200))},
+     long_line.substr(0, 126),
+     "",
+     {128, 132, 132}},
+    {"a device that is no terminal has no rest of a line",
+     {line(std::string(300, '1'))},
+     std::string(126, '1'),
+     std::string(172, '1'),
+     {128},
+     true},
+    {"Ctrl+Z is no error", {line("\x1a\r\n")}, none, "", {128}},
+    {"an aborted read is made again", {aborted, aborted, line("dir\r\n")}, "dir", "", {128, 128, 128}},
+    {"end of file is an empty reply", {{fake::ReadStep::Kind::EndOfFile, {}}}, none, "", {128}},
+    {"a failed read is an empty reply", {{fake::ReadStep::Kind::Failure, {}}}, none, "", {128}},
 };
 
 using PauseTest = ProgramTest;
@@ -87,13 +121,16 @@ TEST_F(PauseTest, ReplyFromAConsole) {
       SCOPED_TRACE(std::string(c.name) + (stdout_device ? "" : ", output redirected"));
       restart();
       set_devices(true, stdout_device);
+      fake::state().stdin_is_plain_device = c.plain_device;
       install_recording_interpreter();
-      fake::state().reads.push_back(c.read);
+      for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
       create_console_units();
       pause();
       EXPECT_EQ(unit::output_requests(), std::vector<std::string>{message + "\r\n"});  // one request
-      EXPECT_EQ(fake::state().read_capacities, std::vector<std::int32_t>{128});
+      EXPECT_EQ(fake::state().read_capacities, c.requests);
       EXPECT_EQ(commands_run(), c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command});
+      // The rest of the line is gone before the command starts.
+      for (const fake::SpawnCall& call : fake::state().spawns) EXPECT_EQ(call.reads_made, c.requests.size());
       std::string unread;
       for (const fake::ReadStep& step : fake::state().reads) unread += step.bytes;
       EXPECT_EQ(unread, c.left_unread);

@@ -22,7 +22,8 @@ namespace {
 int fd_of(StdHandle handle) { return static_cast<int>(handle); }
 
 // A terminal on standard input stands for the console: each read hands over
-// one line ending in LF, which is delivered ending in CR LF. When only the CR
+// one line ending in LF, which is delivered ending in CR LF, as is a line
+// that the end-of-file key ended after some characters. When only the CR
 // fits the request, the LF is held back for the next one.
 struct TerminalInput {
   bool known = false;
@@ -39,11 +40,24 @@ bool stdin_is_terminal() {
   return terminal_input.is_terminal;
 }
 
+// Waits until a non-blocking descriptor has something to read (or its end).
+bool wait_until_readable(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  for (;;) {
+    if (poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 std::int32_t plain_read(int fd, std::uint8_t* buffer, std::int32_t capacity) {
   for (;;) {
     ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
     if (n >= 0) return static_cast<std::int32_t>(n);
-    if (errno != EINTR) return -1;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!wait_until_readable(fd)) return -1;
+    } else if (errno != EINTR) {
+      return -1;
+    }
   }
 }
 
@@ -54,15 +68,23 @@ std::int32_t terminal_read(std::uint8_t* buffer, std::int32_t capacity) {
     return 1;
   }
   std::int32_t n = plain_read(0, buffer, capacity);
-  if (n <= 0 || buffer[n - 1] != '\n') return n;
-  // A whole line of n - 1 characters: its LF becomes CR LF.
-  buffer[n - 1] = '\r';
-  if (n < capacity) {
-    buffer[n] = '\n';
-    return n + 1;
+  if (n <= 0) return n;
+  bool ended_by_enter = buffer[n - 1] == '\n';
+  if (!ended_by_enter && n == capacity) return n;  // the line goes on past the request
+  // A typed line of `chars` characters, ended by Enter or by the end-of-file key: CR LF ends it.
+  std::int32_t chars = ended_by_enter ? n - 1 : n;
+  buffer[chars] = '\r';
+  if (chars + 1 < capacity) {
+    buffer[chars + 1] = '\n';
+    return chars + 2;
   }
   terminal_input.lf_held = true;
-  return n;
+  return chars + 1;
+}
+
+ReadResult read_result_of(std::int32_t n) {
+  if (n > 0) return {n, ReadOutcome::Delivered};
+  return {0, n == 0 ? ReadOutcome::EndOfFile : ReadOutcome::Failed};
 }
 
 bool open_but_not_for_writing(int fd) {
@@ -155,11 +177,13 @@ bool is_character_device(StdHandle handle) {
   return device;
 }
 
-std::int32_t read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
-  if (capacity <= 0) return 0;
-  if (handle == StdHandle::Input && stdin_is_terminal()) return terminal_read(buffer, capacity);
-  return plain_read(fd_of(handle), buffer, capacity);
+ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
+  if (handle == StdHandle::Input && stdin_is_terminal()) return read_result_of(terminal_read(buffer, capacity));
+  return read_result_of(plain_read(fd_of(handle), buffer, capacity));
 }
+
+bool input_is_terminal() { return stdin_is_terminal(); }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   int fd = fd_of(handle);

@@ -121,13 +121,24 @@ bool is_character_device(StdHandle handle) {
 }
 
 // ReadFile never translates: CR, LF and Ctrl+Z arrive as they were sent.
-std::int32_t read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
-  if (capacity <= 0) return 0;
+// Ctrl+C during a console read makes it return no byte with
+// ERROR_OPERATION_ABORTED while the default handler ends the process on
+// another thread: that is no end of the input.
+ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
   DWORD delivered = 0;
-  if (ReadFile(system_handle(handle), buffer, static_cast<DWORD>(capacity), &delivered, nullptr)) {
-    return static_cast<std::int32_t>(delivered);
-  }
-  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  SetLastError(ERROR_SUCCESS);  // a successful call leaves the last error as it was
+  BOOL done = ReadFile(system_handle(handle), buffer, static_cast<DWORD>(capacity), &delivered, nullptr);
+  if (done && delivered > 0) return {static_cast<std::int32_t>(delivered), ReadOutcome::Delivered};
+  DWORD error = GetLastError();
+  if (error == ERROR_OPERATION_ABORTED) return {0, ReadOutcome::Aborted};
+  if (done || error == ERROR_BROKEN_PIPE) return {0, ReadOutcome::EndOfFile};
+  return {0, ReadOutcome::Failed};
+}
+
+bool input_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(system_handle(StdHandle::Input), &mode) != 0;
 }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {

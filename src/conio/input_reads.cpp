@@ -1,0 +1,37 @@
+#include "conio/input_reads.h"
+
+#include "conio/console_unit.h"
+
+std::int32_t read_input(platform::StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  for (;;) {
+    platform::ReadResult result = platform::read_request(handle, buffer, capacity);
+    switch (result.outcome) {
+      case platform::ReadOutcome::Delivered: return result.count;
+      case platform::ReadOutcome::EndOfFile: return 0;
+      case platform::ReadOutcome::Failed: return -1;
+      case platform::ReadOutcome::Aborted: break;  // the interrupt ends the process, or the user types on
+    }
+  }
+}
+
+std::int32_t read_input_through_line_end(platform::StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  std::int32_t n = read_input(handle, buffer, capacity);
+  while (n > 0 && n < capacity && buffer[n - 1] != '\n') {
+    std::int32_t more = read_input(handle, buffer + n, capacity - n);
+    if (more < 0) return -1;
+    if (more == 0) break;
+    n += more;
+  }
+  return n;
+}
+
+void drop_unread_rest_of_line(const std::uint8_t* bytes, std::int32_t count, std::int32_t capacity) {
+  if (count <= 0 || count != capacity || bytes[count - 1] == '\n' || !platform::input_is_terminal()) return;
+  // A terminal hands over the rest of the line, and then its CR LF, in
+  // requests of their own; each request returns at the latest at the line end.
+  std::uint8_t rest[record_capacity];
+  std::int32_t n = 0;
+  do {
+    n = read_input(platform::StdHandle::Input, rest, record_capacity);
+  } while (n > 0 && rest[n - 1] != '\n');
+}
