@@ -3,7 +3,9 @@
 # Included from the top-level CMakeLists.txt of a native build. When the
 # mingw-w64 cross compiler is installed, matris.exe is cross-built in
 # <build>/win32/matris.exe, together with the end-to-end tests' stand-in for a
-# command interpreter, <build>/win32-tests/command_line_recorder.exe. When Wine
+# command interpreter, <build>/win32-tests/command_line_recorder.exe, and the
+# launcher that hands it standard handles a Unix parent cannot make,
+# <build>/win32-tests/handle_launcher.exe. When Wine
 # is installed as well, the CTest test `windows_e2e` runs the end-to-end tests
 # against matris.exe under Wine (cmake/run_e2e_under_wine.sh). When either is
 # missing, `windows_e2e` is still registered and reports itself skipped (CTest
@@ -17,6 +19,7 @@ find_program(MATRIS_WINE NAMES wine)
 find_program(MATRIS_WINESERVER NAMES wineserver)
 set(MATRIS_EXE ${CMAKE_BINARY_DIR}/win32/matris.exe)
 set(MATRIS_WINDOWS_RECORDER ${CMAKE_BINARY_DIR}/win32-tests/command_line_recorder.exe)
+set(MATRIS_WINDOWS_LAUNCHER ${CMAKE_BINARY_DIR}/win32-tests/handle_launcher.exe)
 
 if(MATRIS_MINGW_CXX)
   ExternalProject_Add(matris_win32
@@ -54,6 +57,17 @@ if(MATRIS_MINGW_CXX)
     COMMENT "Cross-compiling write_failure_names.exe"
     VERBATIM)
   add_custom_target(matris_win32_recorder ALL DEPENDS ${MATRIS_WINDOWS_RECORDER} ${write_failures_exe})
+
+  set(launcher_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/handle_launcher.cpp)
+  add_custom_command(
+    OUTPUT ${MATRIS_WINDOWS_LAUNCHER}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
+    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNINGS} -mconsole -static
+            ${launcher_source} -o ${MATRIS_WINDOWS_LAUNCHER}
+    DEPENDS ${launcher_source}
+    COMMENT "Cross-compiling handle_launcher.exe"
+    VERBATIM)
+  add_custom_target(matris_win32_launcher ALL DEPENDS ${MATRIS_WINDOWS_LAUNCHER})
 endif()
 
 if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)
@@ -63,7 +77,7 @@ if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_
   set_tests_properties(windows_e2e PROPERTIES
     LABELS "e2e;windows"
     TIMEOUT 600
-    ENVIRONMENT "MATRIS_WINDOWS_RECORDER=${MATRIS_WINDOWS_RECORDER}")
+    ENVIRONMENT "MATRIS_WINDOWS_RECORDER=${MATRIS_WINDOWS_RECORDER};MATRIS_WINDOWS_LAUNCHER=${MATRIS_WINDOWS_LAUNCHER}")
   message(STATUS "Windows target: ${MATRIS_EXE}, tested under ${MATRIS_WINE}")
 else()
   set(missing "")

@@ -48,6 +48,7 @@ inline const char* stdin_name(StdinKind k) {
     case StdinKind::Pipe: return "pipe";
     case StdinKind::DevNull: return "/dev/null";
     case StdinKind::Closed: return "closed";
+    case StdinKind::WriteOnlyFile: return "write-only file";
   }
   return "?";
 }

@@ -150,14 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
                   kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Devices and handles that refuse a direction; matris.exe under Wine meets
+// them alike.
+INSTANTIATE_TEST_SUITE_P(
+    Handles, RunError,
+    ::testing::Values(ErrorCase{"StdinDevNullOutputToFile", StdinKind::DevNull, StdoutKind::File, "", kPromptLineEnded,
+                                k6501},
+                      ErrorCase{"StdinWriteOnlyOutputToFile", StdinKind::WriteOnlyFile, StdoutKind::File,
+                                typed(kElementLines) + "\n", kPromptLineEnded, k6500},
+                      ErrorCase{"StdinWriteOnlyOutputToPipe", StdinKind::WriteOnlyFile, StdoutKind::Pipe,
+                                typed(kElementLines) + "\n", kPromptLineEnded, k6500},
+                      // The first record is refused: nothing reaches the file or device.
+                      ErrorCase{"StdoutDevFullFromFile", StdinKind::File, StdoutKind::DevFull,
+                                typed(kElementLines) + "\n", std::nullopt, k6422}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Posix, RunError,
                          ::testing::Values(ErrorCase{"StdinClosedOutputToFile", StdinKind::Closed, StdoutKind::File, "",
                                                      kPromptLineEnded, k6500},
-                                           ErrorCase{"StdinDevNullOutputToFile", StdinKind::DevNull, StdoutKind::File,
-                                                     "", kPromptLineEnded, k6501},
-                                           // The first record is refused: nothing reaches the file or device.
-                                           ErrorCase{"StdoutDevFullFromFile", StdinKind::File, StdoutKind::DevFull,
-                                                     typed(kElementLines) + "\n", std::nullopt, k6422},
                                            ErrorCase{"StdoutReadOnlyFromFile", StdinKind::File,
                                                      StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "", k6421},
                                            ErrorCase{"StdoutReadOnlyFromPipe", StdinKind::Pipe,
@@ -166,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Posix, RunError,
 
 // With standard error closed the report goes nowhere: standard output holds
 // only the dialogue, and the status is still 1.
-TEST(PosixStderr, ClosedStandardErrorStillEndsWithStatusOne) {
+TEST(HandlesStderr, ClosedStandardErrorStillEndsWithStatusOne) {
   RunRequest req;
   req.in = StdinKind::Pipe;
   req.out = StdoutKind::File;

@@ -82,11 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   StderrKind::Pipe, "abc\n", 1, std::nullopt, k6101},
                       HandleFault{"PipeWithoutReaderAtErrorFromTerminal", StdinKind::Terminal, StdoutKind::WidowedPipe,
                                   StderrKind::Pipe, "1\n2\nabc\n", 1, std::nullopt, k6101},
-                      HandleFault{"StderrClosedStdoutFull", StdinKind::File, StdoutKind::DevFull, StderrKind::Closed,
-                                  typed(kElementLines) + "\n", 1, std::nullopt, ""},
                       HandleFault{"StderrClosedStdoutWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe,
                                   StderrKind::Closed, "abc\n", 1, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Standard error closed and standard output full: neither the dialogue nor
+// the report goes anywhere, and the status is still 1.
+INSTANTIATE_TEST_SUITE_P(Handles, HandleFaults,
+                         ::testing::Values(HandleFault{"StderrClosedStdoutFull", StdinKind::File, StdoutKind::DevFull,
+                                                       StderrKind::Closed, typed(kElementLines) + "\n", 1, std::nullopt,
+                                                       ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Ctrl+C (and Ctrl+\, the terminal's other interrupting key) on the terminal

@@ -233,6 +233,13 @@ RunResult run_matris(const RunRequest& request) {
       if (request.nonblocking_stdin) set_nonblocking(child_fd[0]);
       break;
     }
+    case StdinKind::WriteOnlyFile: {
+      std::string path = scratch.file("stdin.bin");
+      write_file(path, all_input);
+      child_fd[0] = lift(open(path.c_str(), O_WRONLY));
+      if (child_fd[0] < 0) return fail("open stdin file");
+      break;
+    }
     case StdinKind::DevNull: child_fd[0] = lift(open("/dev/null", O_RDONLY)); break;
     case StdinKind::Closed: break;
   }

@@ -10,11 +10,12 @@
 namespace matris_e2e {
 
 enum class StdinKind {
-  Terminal,  // a pseudo-terminal in canonical mode, echo off
-  File,      // a regular file holding the input bytes
-  Pipe,      // a pipe, written by the runner and then closed
-  DevNull,   // /dev/null
-  Closed,    // descriptor 0 closed
+  Terminal,       // a pseudo-terminal in canonical mode, echo off
+  File,           // a regular file holding the input bytes
+  Pipe,           // a pipe, written by the runner and then closed
+  DevNull,        // /dev/null
+  Closed,         // descriptor 0 closed
+  WriteOnlyFile,  // a regular file holding the input bytes, opened for writing only
 };
 
 enum class StdoutKind {

@@ -166,6 +166,20 @@ INSTANTIATE_TEST_SUITE_P(
                         "ver",
                         "{dir}\\rec.exe /c ver",
                         "{dir}\\rec.exe"},
+        // Both spellings in the environment block: the exact one wins,
+        // whichever comes first.
+        CommandLineCase{"ExactCaseBeforeOtherCase",
+                        {"rec.exe", "other.exe"},
+                        {{"COMSPEC", "{dir}\\rec.exe"}, {"comspec", "{dir}\\other.exe"}},
+                        "ver",
+                        "{dir}\\rec.exe /c ver",
+                        "{dir}\\rec.exe"},
+        CommandLineCase{"ExactCaseAfterOtherCase",
+                        {"rec.exe", "other.exe"},
+                        {{"comspec", "{dir}\\other.exe"}, {"COMSPEC", "{dir}\\rec.exe"}},
+                        "ver",
+                        "{dir}\\rec.exe /c ver",
+                        "{dir}\\rec.exe"},
         CommandLineCase{"ForwardSlashesKept",
                         {"sub/rec.exe"},
                         {{"COMSPEC", "{dir}/sub/rec.exe"}},
@@ -422,6 +436,24 @@ std::string visible_text(const std::string& bytes) {
   return text;
 }
 
+// Wine's console echoes a control character as a caret and a letter (Ctrl+Z
+// as ^Z) and draws a line in rows of 80 columns (the pseudo-terminal has no
+// size of its own).
+std::string echo_of(const std::string& typed_line) {
+  std::string shown;
+  for (char ch : typed_line) {
+    if (static_cast<unsigned char>(ch) < 0x20) {
+      shown += '^';
+      shown += static_cast<char>(ch + '@');
+    } else {
+      shown += ch;
+    }
+  }
+  constexpr std::size_t kColumns = 80;
+  for (std::size_t at = kColumns; at < shown.size(); at += kColumns + 2) shown.insert(at, "\r\n");
+  return shown;
+}
+
 // What the console shows of a dialogue in which `elements` are typed, each
 // echoed on the line below its prompt, and then `reply`: the output as the
 // program writes it, with every echo in place.
@@ -434,14 +466,14 @@ std::string shown_at_console(const std::vector<std::string>& elements, const std
     at = out.find(prompt_end, at);
     if (at == std::string::npos) return "<fewer prompts than elements>";
     at += prompt_end.size();
-    const std::string echo = "\r\n" + element;
+    const std::string echo = "\r\n" + echo_of(element);
     out.insert(at, echo);
     at += echo.size();
   }
   const std::string pause_line = kPauseMessage;
   at = out.find(pause_line);
   if (at == std::string::npos) return "<no pause message>";
-  out.insert(at + pause_line.size(), reply + "\r\n" + command_output);
+  out.insert(at + pause_line.size(), echo_of(reply) + "\r\n" + command_output);
   return visible_text(out);
 }
 
@@ -487,7 +519,25 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsole,
                                                        "",
                                                        ""},
                                            ConsoleCase{"ReplyRunsCmd", kElementLines, "[         19          22]",
-                                                       "[         43          50]", "echo hello", "hello\r\n"}),
+                                                       "[         43          50]", "echo hello", "hello\r\n"},
+                                           // Identity as B: the product's rows are A's.
+                                           ConsoleCase{"CtrlZInsideAValueEndsIt",
+                                                       {"12\x1a"
+                                                        "34",
+                                                        "2", "3", "4", "1", "0", "0", "1"},
+                                                       "[         12           2]",
+                                                       "[          3           4]",
+                                                       "",
+                                                       ""},
+                                           ConsoleCase{
+                                               "LineOf130CharactersReadWhole",
+                                               {std::string(125, ' ') + "12345", "2", "3", "4", "1", "0", "0", "1"},
+                                               "[      12345           2]",
+                                               "[          3           4]",
+                                               "",
+                                               ""},
+                                           ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, "[         19          22]",
+                                                       "[         43          50]", "\x1a", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -554,6 +604,150 @@ INSTANTIATE_TEST_SUITE_P(
                       SameAsLinuxCase{"CtrlZLineAtThePause", typed(kElementLines) + "\x1a\r\n"},
                       SameAsLinuxCase{"NotANumber", "abc\n"}, SameAsLinuxCase{"TooLarge", "2147483648\n"},
                       SameAsLinuxCase{"EmptyInput", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Errors typed at Wine's console: the report on standard error, byte for
+// byte, and status 1. What the console shows is the prompt, the typed line
+// and the line end that termination writes.
+
+const std::string k6407 = "\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n";
+const std::string k6421 = "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
+const std::string k6500 = "\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n";
+const std::string k6501 = "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
+const std::string k6501Write = "\r\nrun-time error F6501: WRITE(CON)\r\n- end of file encountered\r\n";
+
+struct ConsoleErrorCase {
+  const char* name;
+  std::string line;  // typed at the first element prompt, then Enter
+  std::string err_bytes;
+};
+
+void PrintTo(const ConsoleErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsConsoleError : public ::testing::TestWithParam<ConsoleErrorCase> {};
+
+TEST_P(WindowsConsoleError, ReportsAndEndsWithStatusOne) {
+  SKIP_UNLESS_UNDER_WINE();
+  const ConsoleErrorCase& c = GetParam();
+  TempDir dir;
+  RunRequest req;
+  req.in = StdinKind::Terminal;
+  req.out = StdoutKind::Terminal;
+  req.cwd = dir.path();
+  req.raw_terminal = true;
+  req.input = {InputChunk{c.line + "\r", "1.Sutun degerini giriniz:"}};
+  RunResult r = run_matris(req);
+  expect_exit(r, 1);
+  EXPECT_EQ(r.err, c.err_bytes);
+  EXPECT_EQ(visible_text(r.out), visible_text(kUpToFirstPrompt + "\r\n" + echo_of(c.line) + "\r\n\r\n"));
+}
+
+// Wine's console delivers Ctrl+Z as the byte 0x1A, before CR LF; a line of
+// 131 characters fills the 132-byte read with its CR, the LF left behind.
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsoleError,
+                         ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", k6501},
+                                           ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", k6501},
+                                           ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345",
+                                                            k6407}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A reply of 200 characters at Wine's console: the pause reads 128 bytes and
+// drops the last two, so the command text is the first 126 characters.
+TEST(WindowsConsoleReply, LongLineReachesCommandAsItsFirst126Characters) {
+  SKIP_UNLESS_UNDER_WINE();
+  ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
+  TempDir dir;
+  fs::copy_file(recorder_exe(), dir.file("rec.exe"));
+  std::string reply;
+  for (int i = 0; i < 200; ++i) reply += static_cast<char>('a' + i % 26);
+  RunRequest req;
+  req.in = StdinKind::Terminal;
+  req.out = StdoutKind::Terminal;
+  req.cwd = dir.path();
+  req.raw_terminal = true;
+  req.env = {{"COMSPEC", windows_path(dir.file("rec.exe"))}, {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))}};
+  req.input.push_back(InputChunk{"", "1.Sutun degerini giriniz:"});
+  for (const std::string& element : kElementLines) req.input.push_back(InputChunk{element + "\r", ""});
+  req.input.push_back(InputChunk{reply + "\r", "basiniz."});
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.err, "");
+  bool ran = false;
+  std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
+  ASSERT_TRUE(ran) << "the recorder did not run";
+  EXPECT_EQ(fields, (std::vector<std::string>{windows_path(dir.file("rec.exe")) + " /c " + reply.substr(0, 126),
+                                              windows_path(dir.file("rec.exe"))}));
+}
+
+// ---------------------------------------------------------------------------
+// Standard handles that only a Windows parent can make, through
+// handle_launcher.exe: a standard output opened for reading only, no standard
+// input at all, and pipe ends opened for overlapped I/O, on which the
+// launcher keeps a transfer of its own pending (see the launcher).
+
+std::string launcher_exe() {
+  const char* path = std::getenv("MATRIS_WINDOWS_LAUNCHER");
+  return path ? path : "";
+}
+
+struct LaunchCase {
+  const char* name;
+  const char* in_mode;   // the launcher's STDIN argument
+  const char* out_mode;  // the launcher's STDOUT argument
+  std::string input;     // fed once the first prompt shows
+  int code;
+  std::string out_bytes;  // what reaches the launcher's standard output
+  std::string err_bytes;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsLaunchedHandles : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
+  SKIP_UNLESS_UNDER_WINE();
+  const LaunchCase& c = GetParam();
+  ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
+  TempDir dir;
+  std::vector<std::string> command = program_command();
+  const std::string program = windows_path(command.back());
+  command.back() = launcher_exe();
+  command.insert(command.end(), {c.in_mode, c.out_mode, program});
+  RunRequest req;
+  req.in = StdinKind::Pipe;
+  req.out = StdoutKind::Pipe;
+  req.cwd = dir.path();
+  req.command = command;
+  // The prompt shows before the program reads: the input then finds a read
+  // that waits.
+  req.input = {InputChunk{c.input, "1.Sutun degerini giriniz:"}};
+  RunResult r = run_matris(req);
+  expect_exit(r, c.code);
+  EXPECT_EQ(r.out, c.out_bytes);
+  EXPECT_EQ(r.err, c.err_bytes);
+  if (std::string(c.out_mode) == "read-only") {
+    bool exists = false;
+    EXPECT_EQ(read_file(dir.file("stdout.txt"), &exists), "");
+    EXPECT_TRUE(exists) << "the launcher made no stdout.txt";
+  }
+}
+
+const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsLaunchedHandles,
+    ::testing::Values(
+        // The first record is refused with access denied; the input is never read.
+        LaunchCase{"StdoutOpenedForReading", "inherit", "read-only", typed(kElementLines) + "\n", 1, "", k6421},
+        // A missing standard input counts as a console: reading it fails.
+        LaunchCase{"NoStdin", "none", "inherit", "", 1, kPromptLineEnded, k6500},
+        LaunchCase{"OverlappedStdin", "overlapped-pipe", "inherit", typed(kElementLines) + "\n", 0, kFullDialogue, ""},
+        LaunchCase{"OverlappedStdinEndsBeforeReply", "overlapped-pipe", "inherit", typed(kElementLines), 1,
+                   kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
+        LaunchCase{"OverlappedStdout", "inherit", "overlapped-pipe", typed(kElementLines) + "\n", 0, kFullDialogue, ""},
+        LaunchCase{"OverlappedStdinAndStdout", "overlapped-pipe", "overlapped-pipe", typed(kElementLines) + "\n", 0,
+                   kFullDialogue, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -89,6 +89,36 @@ char* joined_command_line(const CommandArguments& arguments) {
   return line;
 }
 
+// One ReadFile or WriteFile whose transfer has ended when it returns, with
+// their result, count and last error; `start(count, overlapped)` makes the
+// call on `file`. Whoever passed a pipe end on may have opened it for
+// overlapped I/O: a call on it without an OVERLAPPED waits on the handle,
+// which another transfer on the same pipe end also signals, and then returns
+// while its own transfer is still under way, with a count that is not its own.
+// So a pipe gets an OVERLAPPED with an event of our own and the call waits for
+// its own transfer. Consoles and disk files go as they are (an OVERLAPPED
+// would set a disk file's position; an overlapped disk handle refuses a call
+// without one, which is then a failed request).
+template <typename Start>
+BOOL whole_transfer(HANDLE file, DWORD* done, Start start) {
+  *done = 0;
+  if (GetFileType(file) != FILE_TYPE_PIPE) return start(done, nullptr);
+  static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (event == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  OVERLAPPED overlapped;
+  std::memset(&overlapped, 0, sizeof overlapped);
+  overlapped.hEvent = event;
+  BOOL ended = start(nullptr, &overlapped);
+  if (ended || GetLastError() == ERROR_IO_PENDING) ended = GetOverlappedResult(file, &overlapped, done, TRUE);
+  // With an OVERLAPPED the end of a pipe's data is an error; without one, a
+  // success with no bytes.
+  if (!ended && GetLastError() == ERROR_HANDLE_EOF) return TRUE;
+  return ended;
+}
+
 const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
 
 const ShellConventions windows_conventions = {
@@ -127,8 +157,11 @@ bool is_character_device(StdHandle handle) {
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
   DWORD delivered = 0;
+  HANDLE system = system_handle(handle);
   SetLastError(ERROR_SUCCESS);  // a successful call leaves the last error as it was
-  BOOL done = ReadFile(system_handle(handle), buffer, static_cast<DWORD>(capacity), &delivered, nullptr);
+  BOOL done = whole_transfer(system, &delivered, [&](DWORD* count, OVERLAPPED* overlapped) {
+    return ReadFile(system, buffer, static_cast<DWORD>(capacity), count, overlapped);
+  });
   if (done && delivered > 0) return {static_cast<std::int32_t>(delivered), ReadOutcome::Delivered};
   DWORD error = GetLastError();
   if (error == ERROR_OPERATION_ABORTED) return {0, ReadOutcome::Aborted};
@@ -146,7 +179,9 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
   std::int32_t written = 0;
   while (written < count) {
     DWORD done = 0;
-    if (!WriteFile(system, bytes + written, static_cast<DWORD>(count - written), &done, nullptr)) {
+    if (!whole_transfer(system, &done, [&](DWORD* count_done, OVERLAPPED* overlapped) {
+          return WriteFile(system, bytes + written, static_cast<DWORD>(count - written), count_done, overlapped);
+        })) {
       return {written, write_failure_of(GetLastError())};
     }
     if (done == 0) return {written, WriteFailure::None};
