@@ -168,6 +168,9 @@ void write_file(const std::string& path, const std::string& bytes, unsigned mode
 }
 
 RunResult run_matris(const RunRequest& request) {
+  // A program that ends before all its input is written closes the pipe: the
+  // runner's write then fails with EPIPE instead of killing the test.
+  signal(SIGPIPE, SIG_IGN);
   RunResult result;
   TempDir scratch;
   const std::string cwd = request.cwd.empty() ? scratch.path() : request.cwd;
