@@ -15,7 +15,7 @@ enum class NameMatch { Exact, IgnoringCase };
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The value of the "name=value" `entry` when its name is the `length` bytes
-// of `name`; nullptr otherwise, and for an entry without a value.
+// of `name`; nullptr otherwise, and for an entry that holds no '='.
 const char* value_if_named(const char* entry, const char* name, std::size_t length, NameMatch match) {
   if (entry[0] == '\0') return nullptr;
   const char* name_end = std::strchr(entry + 1, '=');
