@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogue/run_matrix_dialogue.h"
 #include "program_harness.h"
 #include "runtime/start_up.h"
 
@@ -200,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake::state().spawn_results[interpreter] = {platform::SpawnFailure::None, 0};
   std::int32_t status = -1;
   try {
-    start_up();
+    start_up(run_matrix_dialogue);
   } catch (const fake::ProcessExit& exit) {
     status = exit.status;
   }

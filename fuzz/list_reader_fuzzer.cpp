@@ -24,11 +24,11 @@
 #include <cstdint>
 #include <string>
 
+#include "conio/console_unit.h"
 #include "conio/list_reader.h"
 #include "program_harness.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
-#include "runtime/process_state.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "conio/console_unit.h"
 #include "process_reset.h"
-#include "runtime/process_state.h"
 #include "runtime/run_error_code.h"
 
 namespace harness {

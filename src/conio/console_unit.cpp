@@ -1,16 +1,15 @@
 #include "conio/console_unit.h"
 
-#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
+
+ConsoleUnit* console_unit = nullptr;
+ConsoleUnit* console_output_unit = nullptr;
+bool stdin_is_device = false;
 
 namespace {
 
 ConsoleUnit* new_console_unit(platform::StdHandle handle) {
-  void* memory = platform::allocate_memory(sizeof(ConsoleUnit));
-  if (memory == nullptr) {
-    report_run_error(RunErrorCode::HeapSpaceLimitExceeded, IoStatementKind::NoStatement, nullptr);
-  }
-  ConsoleUnit* unit = static_cast<ConsoleUnit*>(memory);
+  auto* unit = static_cast<ConsoleUnit*>(obtain_storage(sizeof(ConsoleUnit), RunErrorCode::HeapSpaceLimitExceeded));
   unit->name = "CON";
   unit->handle = handle;
   unit->pos = 0;

@@ -19,6 +19,16 @@ struct ConsoleUnit {
 
 enum class Direction { Output, Input };
 
+// The console units: `console_unit` serves input, and output as well when it
+// is alone; `console_output_unit` exists when a standard handle is not a
+// character device. Both are null before create_console_units and after
+// release_console_units.
+extern ConsoleUnit* console_unit;
+extern ConsoleUnit* console_output_unit;
+
+// Whether standard input is a character device, as classified at start-up.
+extern bool stdin_is_device;
+
 // Classifies the standard handles, sets `stdin_is_device`, and creates
 // `console_unit` and, unless both handles are character devices,
 // `console_output_unit`. Reports 6700 when their memory cannot be obtained.

@@ -2,7 +2,7 @@
 
 #include "conio/input_reads.h"
 #include "conio/output_record.h"
-#include "runtime/process_state.h"
+#include "conio/parse_int_text.h"
 #include "runtime/report_run_error.h"
 
 void begin_console_read(ConsoleUnit& unit) {

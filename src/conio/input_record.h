@@ -6,8 +6,6 @@
 
 #include "conio/console_unit.h"
 
-inline constexpr std::uint8_t ctrl_z = 0x1A;
-
 // Starts an input statement: ends an open output line on the shared unit.
 void begin_console_read(ConsoleUnit& unit);
 

@@ -2,7 +2,6 @@
 
 #include "conio/input_record.h"
 #include "conio/parse_int_text.h"
-#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
 
 namespace {

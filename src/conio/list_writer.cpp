@@ -1,7 +1,7 @@
 #include "conio/list_writer.h"
 
 #include "conio/output_record.h"
-#include "runtime/process_state.h"
+#include "runtime/io_statement_kind.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
+
+OutputStatementState output_statement = {};
 
 namespace {
 

@@ -5,6 +5,14 @@
 
 #include "conio/console_unit.h"
 
+// The output statement in progress (output statements never overlap).
+struct OutputStatementState {
+  std::int32_t chars_in_record;  // characters put into the current record, blanks included
+  std::int32_t pending_blanks;   // blanks owed to the record before the next text
+};
+
+extern OutputStatementState output_statement;
+
 // Puts the pending blanks and then `count` bytes of `text` into the record.
 void put_text(ConsoleUnit& unit, const std::uint8_t* text, std::int32_t count);
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "conio/input_record.h"
-
 namespace {
 
 constexpr std::uint32_t int32_max = 2147483647u;

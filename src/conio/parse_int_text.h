@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Ctrl+Z, the console's end-of-file character: it also ends the decimal part
+// of a value's text.
+inline constexpr std::uint8_t ctrl_z = 0x1A;
+
 enum class IntTextStatus { Ok, Overflow, BadDigit, MultipleRadix, BadRadix };
 
 struct IntTextResult {

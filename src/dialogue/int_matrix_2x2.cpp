@@ -6,9 +6,7 @@
 #include "runtime/report_run_error.h"
 
 IntMatrix2x2* obtain_matrix(RunErrorCode failure) {
-  void* memory = platform::allocate_memory(sizeof(IntMatrix2x2));
-  if (memory == nullptr) report_run_error(failure, IoStatementKind::NoStatement, nullptr);
-  return new (memory) IntMatrix2x2{};
+  return new (obtain_storage(sizeof(IntMatrix2x2), failure)) IntMatrix2x2{};
 }
 
 void release_matrix(IntMatrix2x2* matrix) { platform::release_memory(matrix); }

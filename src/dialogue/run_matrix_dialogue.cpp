@@ -16,7 +16,7 @@ void write_line(const char* text, std::int32_t length) {
   writer.finish();
 }
 
-void write_line(const DialogueText& text) { write_line(text.text, text.length); }
+void write_line(const FixedText& text) { write_line(text.text, text.length); }
 
 void write_empty_line() { write_line(nullptr, 0); }
 
@@ -40,7 +40,7 @@ void write_product_row(const IntMatrix2x2& c, int i) {
 }  // namespace
 
 std::int32_t run_matrix_dialogue() {
-  for (const BannerRow& row : banner_rows) write_line(row.text, row.length);
+  for (const FixedText& row : banner_rows) write_line(row);
   write_empty_line();
   write_line(first_matrix_heading);
   IntMatrix2x2 a = take_matrix();

@@ -1,18 +1,13 @@
-// The fixed texts of the dialogue, each with its exact length.
+// The fixed texts of the dialogue.
 #pragma once
 
-#include <cstdint>
+#include "dialogue/fixed_text.h"
 
-struct DialogueText {
-  const char* text;
-  std::int32_t length;
-};
-
-inline constexpr DialogueText first_matrix_heading = {"Ilk matrisin degerlerini giriniz:", 33};
-inline constexpr DialogueText row_text = {".Satir, ", 8};
-inline constexpr DialogueText column_text = {".Sutun degerini giriniz:", 24};
-inline constexpr DialogueText second_matrix_heading = {"Ikinci matrisin degerlerini giriniz:", 36};
-inline constexpr DialogueText product_heading = {"Carpim Matrisi=", 15};
-inline constexpr DialogueText row_start = {"[", 1};
-inline constexpr DialogueText row_end = {"]", 1};
-inline constexpr DialogueText pause_message = {"Programi sonlandirmak icin enter a basiniz.", 43};
+inline constexpr FixedText first_matrix_heading{"Ilk matrisin degerlerini giriniz:"};
+inline constexpr FixedText row_text{".Satir, "};
+inline constexpr FixedText column_text{".Sutun degerini giriniz:"};
+inline constexpr FixedText second_matrix_heading{"Ikinci matrisin degerlerini giriniz:"};
+inline constexpr FixedText product_heading{"Carpim Matrisi="};
+inline constexpr FixedText row_start{"["};
+inline constexpr FixedText row_end{"]"};
+inline constexpr FixedText pause_message{"Programi sonlandirmak icin enter a basiniz."};

@@ -1,7 +1,10 @@
 // The platform layer: the few operating-system services the program needs,
 // declared in the program's own terms. Each back end (posix/, win32/, and the
 // fake one of the tests) implements every function declared here; nothing
-// above this layer includes a system header.
+// above this layer includes a system header. What is the same on every back
+// end is written once beside this header: the shell conventions
+// (shell_conventions.h) and the lookup of environment names
+// (environment_value.h).
 #pragma once
 
 #include <cstddef>
@@ -63,9 +66,11 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
 // Whether the system is of the NT family (its version's top bit is clear).
 bool query_os_is_nt_family();
 
-// The value of the environment variable `name` (matched without regard to
-// case, an exact-case match preferred), or nullptr when it is not set.
-const char* environment_value(const char* name);
+// The environment entry ("name=value", as the process received it) at
+// `cursor`, which starts at 0 and is moved on to the next entry; nullptr
+// after the last. Entries stay in place for the whole run. Names are looked
+// up in them by environment_value (environment_value.h).
+const char* next_environment_entry(std::size_t& cursor);
 
 // Whether a file of this path exists; a directory does not count.
 bool file_exists(const char* path);
@@ -113,7 +118,7 @@ struct ShellConventions {
   std::size_t longest_path;         // the longest path, in bytes, the calls above take
 };
 
-// The conventions of this platform.
+// The conventions of this platform: one of the sets of shell_conventions.h.
 const ShellConventions& shell_conventions();
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "runtime/finish_console_io.h"
 
+#include "conio/console_unit.h"
 #include "conio/output_record.h"
 #include "runtime/process_state.h"
 

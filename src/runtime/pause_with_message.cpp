@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "conio/console_unit.h"
 #include "conio/output_record.h"
 #include "platform/platform.h"
-#include "runtime/process_state.h"
 #include "runtime/read_pause_reply.h"
 #include "runtime/report_run_error.h"
 #include "runtime/run_shell_command.h"
@@ -13,10 +13,7 @@ namespace {
 
 void write_prompt_line(std::int32_t length, const char* message) {
   std::size_t size = static_cast<std::size_t>(length);
-  auto* line = static_cast<std::uint8_t*>(platform::allocate_memory(size + 3));
-  if (line == nullptr) {
-    report_run_error(RunErrorCode::HeapSpaceLimitExceeded, IoStatementKind::NoStatement, nullptr);
-  }
+  auto* line = static_cast<std::uint8_t*>(obtain_storage(size + 3, RunErrorCode::HeapSpaceLimitExceeded));
   std::memcpy(line, message, size);
   line[size] = '\r';
   line[size + 1] = '\n';

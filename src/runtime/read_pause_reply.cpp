@@ -1,9 +1,9 @@
 #include "runtime/read_pause_reply.h"
 
+#include "conio/console_unit.h"
 #include "conio/input_reads.h"
 #include "conio/input_record.h"
 #include "platform/platform.h"
-#include "runtime/process_state.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "conio/console_unit.h"
 #include "platform/platform.h"
 #include "runtime/exit_program.h"
 #include "runtime/process_state.h"
@@ -54,4 +55,10 @@ void report_run_error(RunErrorCode code, IoStatementKind kind, const ConsoleUnit
                           report.length);
   if (terminating) platform::exit_process(exit_steps.status);
   exit_program(1);
+}
+
+void* obtain_storage(std::size_t size, RunErrorCode failure) {
+  void* memory = platform::allocate_memory(size);
+  if (memory == nullptr) report_run_error(failure, IoStatementKind::NoStatement, nullptr);
+  return memory;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/environment_value.h"
 #include "runtime/path_buffer.h"
 #include "runtime/process_state.h"
 

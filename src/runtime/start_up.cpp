@@ -1,16 +1,15 @@
 #include "runtime/start_up.h"
 
 #include "conio/console_unit.h"
-#include "dialogue/run_matrix_dialogue.h"
 #include "platform/platform.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
 #include "runtime/process_state.h"
 
-void start_up() {
+void start_up(std::int32_t (*dialogue)()) {
   platform::prepare_process();
   os_is_nt_family = platform::query_os_is_nt_family();
   create_console_units();
   register_exit_step(finish_console_io);
-  exit_program(run_matrix_dialogue());
+  exit_program(dialogue());
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace fake {
 namespace {
@@ -21,18 +20,7 @@ struct LiveBlockRelease {
   ~LiveBlockRelease() { release_live_blocks(); }
 } live_block_release;
 
-const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
-const char* const no_extensions[] = {nullptr};
-
-const platform::ShellConventions posix_style_conventions = {
-    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/", 4095,
-};
-
 }  // namespace
-
-const platform::ShellConventions windows_style_conventions = {
-    "cmd.exe", "command.com", "/c", "\\/:", ".\\", windows_extensions, 4, ';', '\\', "\\/", 32767,
-};
 
 State& state() { return the_state; }
 
@@ -41,7 +29,6 @@ void reset() {
   // it to the system; it is given back here.
   release_live_blocks();
   the_state = State{};
-  the_state.conventions = posix_style_conventions;
 }
 
 std::string written_to(platform::StdHandle handle) {
@@ -109,13 +96,9 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
 
 bool query_os_is_nt_family() { return the_state.os_is_nt_family; }
 
-const char* environment_value(const char* name) {
-  auto exact = the_state.environment.find(name);
-  if (exact != the_state.environment.end()) return exact->second.c_str();
-  for (const auto& [key, value] : the_state.environment) {
-    if (strcasecmp(key.c_str(), name) == 0) return value.c_str();
-  }
-  return nullptr;
+const char* next_environment_entry(std::size_t& cursor) {
+  if (cursor >= the_state.environment.size()) return nullptr;
+  return the_state.environment[cursor++].c_str();
 }
 
 bool file_exists(const char* path) {

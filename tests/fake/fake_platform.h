@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shell_conventions.h"
 
 namespace fake {
 
@@ -57,26 +58,22 @@ struct State {
   std::vector<std::int32_t> read_capacities;  // the capacity of each read request made
   std::vector<WriteRequest> writes;
   std::vector<WriteFault> write_faults;
-  std::size_t allocations = 0;                     // allocation requests made so far
-  std::set<std::size_t> failing_allocations;       // indices (from 0) that fail
-  std::set<void*> live_blocks;                     // obtained and not yet released
-  std::map<std::string, std::string> environment;  // matched without regard to case
+  std::size_t allocations = 0;                // allocation requests made so far
+  std::set<std::size_t> failing_allocations;  // indices (from 0) that fail
+  std::set<void*> live_blocks;                // obtained and not yet released
+  std::vector<std::string> environment;       // "name=value" entries, in the order of the block
   std::set<std::string> existing_files;
   std::set<std::string> directories;                           // exist, but are no files: file_exists is false for them
   std::map<std::string, platform::SpawnResult> spawn_results;  // by resolved path; absent means Other
   std::vector<SpawnCall> spawns;
   std::vector<std::string> existence_checks;
   bool os_is_nt_family = true;
-  platform::ShellConventions conventions = {};
+  platform::ShellConventions conventions = platform::posix_shell_conventions;
 };
 
 // The fake's state; reset() restores the defaults.
 State& state();
 void reset();
-
-// Console conventions in the style of the real platform, for tests of the
-// interpreter search.
-extern const platform::ShellConventions windows_style_conventions;
 
 // Everything written to `handle`, in order.
 std::string written_to(platform::StdHandle handle);

@@ -1,14 +1,17 @@
 #include "process_reset.h"
 
+#include "conio/console_unit.h"
+#include "conio/output_record.h"
+#include "runtime/io_statement_kind.h"
 #include "runtime/process_state.h"
 
 void reset_process_state() {
   console_unit = nullptr;
   console_output_unit = nullptr;
   stdin_is_device = false;
+  output_statement = {};
   current_statement_kind = IoStatementKind::NoStatement;
   os_is_nt_family = false;
   exit_steps = {};
   terminating = false;
-  output_statement = {};
 }

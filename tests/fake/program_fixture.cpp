@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include "conio/console_unit.h"
+#include "dialogue/run_matrix_dialogue.h"
 #include "process_reset.h"
 #include "runtime/process_state.h"
 #include "runtime/start_up.h"
@@ -22,5 +23,5 @@ void ProgramTest::set_devices(bool stdin_device, bool stdout_device) {
 }
 
 std::int32_t ProgramTest::run_program() {
-  return status_of([] { start_up(); });
+  return status_of([] { start_up(run_matrix_dialogue); });
 }

@@ -57,7 +57,7 @@ std::string prompt_text(int i, int j) {
 class RunModel {
  public:
   explicit RunModel(bool shared) : shared_(shared) {
-    for (const BannerRow& row : banner_rows) record(std::string(row.text, static_cast<std::size_t>(row.length)));
+    for (const FixedText& row : banner_rows) record(std::string(row.text, static_cast<std::size_t>(row.length)));
     record("");
     record("Ilk matrisin degerlerini giriniz:");
     matrix();

@@ -10,7 +10,6 @@
 #include "conio/input_record.h"
 #include "conio/list_reader.h"
 #include "program_fixture.h"
-#include "runtime/process_state.h"
 #include "unit_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "conio/console_unit.h"
 #include "conio/list_writer.h"
 #include "program_fixture.h"
-#include "runtime/process_state.h"
+#include "runtime/io_statement_kind.h"
 #include "unit_support.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "program_fixture.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
-#include "runtime/process_state.h"
 #include "unit_support.h"
 
 namespace {

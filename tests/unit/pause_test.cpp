@@ -28,7 +28,7 @@ const std::string none;  // no command is run
 
 // Every reply is run through a recording interpreter named by COMSPEC.
 void install_recording_interpreter() {
-  fake::state().environment["COMSPEC"] = "/opt/rec";
+  fake::state().environment.push_back("COMSPEC=/opt/rec");
   fake::state().existing_files.insert("/opt/rec");
   fake::state().spawn_results["/opt/rec"] = {SpawnFailure::None, 3};
 }
@@ -225,7 +225,7 @@ struct ShellCase {
   const char* name;
   bool windows;
   bool nt;
-  std::map<std::string, std::string> environment;
+  std::vector<std::string> environment;  // "name=value" entries
   std::set<std::string> files;
   std::map<std::string, SpawnResult> results;  // by resolved path; others fail as Other
   std::vector<std::string> checks;             // the files looked for, in order
@@ -245,7 +245,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC runs with its switch",
      false,
      true,
-     {{"COMSPEC", "/opt/rec"}},
+     {"COMSPEC=/opt/rec"},
      {"/opt/rec"},
      {{"/opt/rec", {SpawnFailure::None, 3}}},
      {"/opt/rec"},
@@ -254,7 +254,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC not found: the default is used as it stands",
      false,
      true,
-     {{"COMSPEC", "/opt/none"}, {"PATH", "/usr/bin:/bin"}},
+     {"COMSPEC=/opt/none", "PATH=/usr/bin:/bin"},
      {"/bin/sh"},
      {{"/bin/sh", ran_0}},
      {"/opt/none", "/bin/sh"},
@@ -263,7 +263,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC refused: the default is used",
      false,
      true,
-     {{"COMSPEC", "/opt/rec"}},
+     {"COMSPEC=/opt/rec"},
      {"/opt/rec", "/bin/sh"},
      {{"/opt/rec", denied}, {"/bin/sh", ran_0}},
      {"/opt/rec", "/bin/sh"},
@@ -272,7 +272,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC failing otherwise: nothing more is tried",
      false,
      true,
-     {{"COMSPEC", "/opt/rec"}},
+     {"COMSPEC=/opt/rec"},
      {"/opt/rec", "/bin/sh"},
      {},
      {"/opt/rec"},
@@ -281,7 +281,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC without a separator is relative",
      false,
      true,
-     {{"COMSPEC", "rec"}},
+     {"COMSPEC=rec"},
      {"./rec"},
      {{"./rec", ran_0}},
      {"./rec"},
@@ -290,7 +290,7 @@ const ShellCase shell_cases[] = {
     {"missing default is not searched in PATH",
      false,
      true,
-     {{"PATH", "/usr/bin:/bin"}},
+     {"PATH=/usr/bin:/bin"},
      {"/usr/bin//bin/sh", "/usr/bin/bin/sh"},
      {},
      {"/bin/sh"},
@@ -299,7 +299,7 @@ const ShellCase shell_cases[] = {
     {"cmd.exe: current directory, then PATH in order",
      true,
      true,
-     {{"PATH", windows_path}},
+     {"PATH=" + windows_path},
      {},
      {},
      {".\\cmd.exe", "C:\\bin\\cmd.exe", "D:\\tools\\cmd.exe", "E:/x/cmd.exe", "F:\\last\\cmd.exe"},
@@ -308,7 +308,7 @@ const ShellCase shell_cases[] = {
     {"the search stops at the first success",
      true,
      true,
-     {{"PATH", windows_path}},
+     {"PATH=" + windows_path},
      {"D:\\tools\\cmd.exe", "F:\\last\\cmd.exe"},
      {{"D:\\tools\\cmd.exe", ran_0}},
      {".\\cmd.exe", "C:\\bin\\cmd.exe", "D:\\tools\\cmd.exe"},
@@ -317,7 +317,7 @@ const ShellCase shell_cases[] = {
     {"the search stops at a failure other than not found",
      true,
      true,
-     {{"PATH", windows_path}},
+     {"PATH=" + windows_path},
      {"D:\\tools\\cmd.exe", "F:\\last\\cmd.exe"},
      {{"D:\\tools\\cmd.exe", denied}},
      {".\\cmd.exe", "C:\\bin\\cmd.exe", "D:\\tools\\cmd.exe"},
@@ -326,7 +326,7 @@ const ShellCase shell_cases[] = {
     {"a failure in the current directory stops the search",
      true,
      true,
-     {{"PATH", windows_path}},
+     {"PATH=" + windows_path},
      {".\\cmd.exe", "C:\\bin\\cmd.exe"},
      {},
      {".\\cmd.exe"},
@@ -335,7 +335,7 @@ const ShellCase shell_cases[] = {
     {"not NT: command.com",
      true,
      false,
-     {{"PATH", "C:\\dos"}},
+     {"PATH=C:\\dos"},
      {},
      {},
      {".\\command.com", "C:\\dos\\command.com"},
@@ -345,7 +345,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC without extension: .com .exe .bat .cmd in order",
      true,
      true,
-     {{"COMSPEC", "C:\\tools\\shell"}},
+     {"COMSPEC=C:\\tools\\shell"},
      {"C:\\tools\\shell.bat", "C:\\tools\\shell.cmd"},
      {{"C:\\tools\\shell.bat", {SpawnFailure::None, 7}}},
      {"C:\\tools\\shell.com", "C:\\tools\\shell.exe", "C:\\tools\\shell.bat"},
@@ -354,7 +354,7 @@ const ShellCase shell_cases[] = {
     {"COMSPEC without extension not found: the default is searched",
      true,
      true,
-     {{"COMSPEC", "C:\\tools\\shell"}},
+     {"COMSPEC=C:\\tools\\shell"},
      {".\\cmd.exe"},
      {{".\\cmd.exe", ran_0}},
      {"C:\\tools\\shell.com", "C:\\tools\\shell.exe", "C:\\tools\\shell.bat", "C:\\tools\\shell.cmd", ".\\cmd.exe"},
@@ -363,7 +363,7 @@ const ShellCase shell_cases[] = {
     {"relative COMSPEC with a dot",
      true,
      true,
-     {{"COMSPEC", "sh.exe"}},
+     {"COMSPEC=sh.exe"},
      {".\\sh.exe"},
      {{".\\sh.exe", ran_0}},
      {".\\sh.exe"},
@@ -439,7 +439,7 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    if (c.windows) fake::state().conventions = fake::windows_style_conventions;
+    if (c.windows) fake::state().conventions = platform::windows_shell_conventions;
     os_is_nt_family = c.nt;
     fake::state().environment = c.environment;
     fake::state().existing_files = c.files;

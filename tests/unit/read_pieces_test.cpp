@@ -65,7 +65,7 @@ class ReadPiecesTest : public ProgramTest {
   Run run(const std::vector<std::string>& reads) {
     restart();
     set_devices(false, false);
-    fake::state().environment["COMSPEC"] = "/opt/rec";
+    fake::state().environment.push_back("COMSPEC=/opt/rec");
     fake::state().existing_files.insert("/opt/rec");
     fake::state().spawn_results["/opt/rec"] = {platform::SpawnFailure::None, 0};
     for (const std::string& bytes : reads) fake::queue_bytes(bytes);

@@ -10,7 +10,6 @@
 #include "program_fixture.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
-#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
 #include "unit_support.h"
 

@@ -5,14 +5,14 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/shell_conventions.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves declaring it to the program
 
@@ -136,19 +136,6 @@ std::int32_t wait_for(pid_t child) {
   return WEXITSTATUS(status);
 }
 
-// The value part of an "name=value" entry whose name is `name`, compared with
-// or without regard to case.
-const char* match_entry(const char* entry, const char* name, std::size_t length, bool exact) {
-  bool same = exact ? std::strncmp(entry, name, length) == 0 : strncasecmp(entry, name, length) == 0;
-  return same && entry[length] == '=' ? entry + length + 1 : nullptr;
-}
-
-const char* const no_extensions[] = {nullptr};
-
-const ShellConventions posix_conventions = {
-    "/bin/sh", "/bin/sh", "-c", "/", "./", no_extensions, 0, ':', '/', "/", PATH_MAX - 1,
-};
-
 // The signals the program ignores for itself, and whether its caller had
 // them ignored already: the command of the pause gets them as the caller
 // gave them.
@@ -205,14 +192,9 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
 
 bool query_os_is_nt_family() { return true; }
 
-const char* environment_value(const char* name) {
-  std::size_t length = std::strlen(name);
-  const char* folded = nullptr;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (const char* value = match_entry(*entry, name, length, true)) return value;
-    if (folded == nullptr) folded = match_entry(*entry, name, length, false);
-  }
-  return folded;
+const char* next_environment_entry(std::size_t& cursor) {
+  if (environ == nullptr || environ[cursor] == nullptr) return nullptr;
+  return environ[cursor++];
 }
 
 bool file_exists(const char* path) {
@@ -247,6 +229,9 @@ void release_memory(void* memory) { std::free(memory); }
 
 void exit_process(std::int32_t status) { _exit(status); }
 
-const ShellConventions& shell_conventions() { return posix_conventions; }
+// The shared table states the limit as a number; it must be this system's.
+static_assert(posix_shell_conventions.longest_path == PATH_MAX - 1);
+
+const ShellConventions& shell_conventions() { return posix_shell_conventions; }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform/shell_conventions.h"
+
 namespace platform {
 namespace {
 
@@ -46,18 +48,6 @@ SpawnFailure spawn_failure_of(DWORD error) {
     case ERROR_ACCESS_DENIED: return SpawnFailure::AccessDenied;
     default: return SpawnFailure::Other;
   }
-}
-
-// Environment names compare as the system compares them: ASCII letters
-// without regard to case, every other byte as it is.
-char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(const char* entry, const char* name, std::size_t length, bool exact) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (entry[i] == '\0') return false;
-    if (exact ? entry[i] != name[i] : folded(entry[i]) != folded(name[i])) return false;
-  }
-  return entry[length] == '=';
 }
 
 // The environment block as the process found it on the first lookup. It is
@@ -119,24 +109,6 @@ BOOL whole_transfer(HANDLE file, DWORD* done, Start start) {
   return ended;
 }
 
-const char* const windows_extensions[] = {".com", ".exe", ".bat", ".cmd"};
-
-const ShellConventions windows_conventions = {
-    "cmd.exe",
-    "command.com",
-    "/c",
-    "\\/:",
-    ".\\",
-    windows_extensions,
-    4,
-    ';',
-    '\\',
-    "\\/",
-    // The longest path a call of Windows takes; GetFileAttributesA itself
-    // refuses a path beyond MAX_PATH unless the system lifts that limit.
-    32767,
-};
-
 }  // namespace
 
 // Windows delivers a write to a pipe without a reader as a failed call, and
@@ -192,19 +164,14 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
 
 bool query_os_is_nt_family() { return (GetVersion() & 0x80000000u) == 0; }
 
-const char* environment_value(const char* name) {
-  std::size_t length = std::strlen(name);
-  const char* entry = environment_block();
-  if (length == 0 || entry == nullptr) return nullptr;
-  const char* folded_match = nullptr;
-  // The block is a run of "name=value" strings ended by an empty one. Entries
-  // whose name begins with '=' (the per-drive directories) are never matched:
-  // a name given here does not begin with '='.
-  for (; *entry != '\0'; entry += std::strlen(entry) + 1) {
-    if (same_name(entry, name, length, true)) return entry + length + 1;
-    if (folded_match == nullptr && same_name(entry, name, length, false)) folded_match = entry + length + 1;
-  }
-  return folded_match;
+// The block is a run of "name=value" strings ended by an empty one; the
+// cursor is the offset of the next.
+const char* next_environment_entry(std::size_t& cursor) {
+  const char* block = environment_block();
+  if (block == nullptr || block[cursor] == '\0') return nullptr;
+  const char* entry = block + cursor;
+  cursor += std::strlen(entry) + 1;
+  return entry;
 }
 
 bool file_exists(const char* path) {
@@ -247,6 +214,6 @@ void release_memory(void* memory) {
 
 void exit_process(std::int32_t status) { ExitProcess(static_cast<UINT>(status)); }
 
-const ShellConventions& shell_conventions() { return windows_conventions; }
+const ShellConventions& shell_conventions() { return windows_shell_conventions; }
 
 }  // namespace platform
