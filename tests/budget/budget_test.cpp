@@ -47,9 +47,9 @@ std::vector<std::string> tokens_after_start_up(const std::vector<Syscall>& calls
       bool whole_report = call.bytes.rfind("\r\nrun-time error F", 0) == 0 && ends_with_line_end(call.bytes);
       tokens.push_back(whole_report ? "E" : "?part of a report");
     } else if (call.name == "read" && call.first_arg == 0) {
-      tokens.push_back("R" + std::to_string(call.capacity));
+      tokens.push_back(std::string(1, 'R').append(std::to_string(call.capacity)));
     } else if (call.name == "exit_group") {
-      tokens.push_back("X" + std::to_string(call.first_arg));
+      tokens.push_back(std::string(1, 'X').append(std::to_string(call.first_arg)));
     } else {
       tokens.push_back("?" + call.name + "(" + call.args.substr(0, 40) + ")");
     }

@@ -62,6 +62,13 @@ const std::string long_line = [] {
 
 fake::ReadStep line(const std::string& bytes) { return {fake::ReadStep::Kind::Bytes, bytes}; }
 
+// A read that delivers no bytes: the end of the input or a failure.
+fake::ReadStep no_bytes(fake::ReadStep::Kind kind) {
+  fake::ReadStep step;
+  step.kind = kind;
+  return step;
+}
+
 const ConsoleReplyCase console_reply_cases[] = {
     {"command", line("dir\r\n"), "dir", ""},
     {"trailing blanks and tabs removed", line("dir   \t\r\n"), "dir", ""},
@@ -75,8 +82,8 @@ const ConsoleReplyCase console_reply_cases[] = {
     {"a long line gives its first 126 characters", line(long_line + "\r\n"), long_line.substr(0, 126),
      long_line.substr(128) + "\r\n"},
     {"Ctrl+Z is no error", line("\x1a\r\n"), none, ""},
-    {"end of file is an empty reply", {fake::ReadStep::Kind::EndOfFile, {}}, none, ""},
-    {"a failed read is an empty reply", {fake::ReadStep::Kind::Failure, {}}, none, ""},
+    {"end of file is an empty reply", no_bytes(fake::ReadStep::Kind::EndOfFile), none, ""},
+    {"a failed read is an empty reply", no_bytes(fake::ReadStep::Kind::Failure), none, ""},
 };
 
 using PauseTest = ProgramTest;
