@@ -51,4 +51,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) .ci/fuzz
 
 clean:
-	rm -rf '$(BUILD)' build build-release build-win32 $(CI_BUILDS)
+	rm -rf '$(BUILD)' build build-release build-static build-win32 $(CI_BUILDS)

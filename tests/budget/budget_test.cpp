@@ -3,7 +3,9 @@
 // and after start-up nothing else.
 //
 // Start-up is everything before the first write request (nothing is written
-// before the dialogue's first record). After it only read, write and
+// before the dialogue's first record): the dynamic loader mapping the C
+// library, when the program is linked against it, and the program's own
+// start-up. The counts begin with the first write. After it only read, write and
 // exit_group are allowed: no terminal-mode call, no memory call, no buffering
 // or locale work between records.
 #include <gtest/gtest.h>
