@@ -17,8 +17,13 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
 fi
 echo "lintian $(lintian --version | sed 's/^Lintian v//') on $(basename "$1"):"
 report="$packages/lintian.txt"
-lintian --info --display-info --fail-on error,warning "$1" >"$report" 2>&1
+# lintian keeps caches in TMPDIR and leaves them there: a folder of this
+# test's own, removed afterwards.
+work="$packages/lintian-tmp"
+rm -rf "$work" && mkdir -p "$work" || exit 1
+TMPDIR="$work" lintian --info --display-info --fail-on error,warning "$1" >"$report" 2>&1
 status=$?
+rm -rf "$work"
 # Run as root (in a container), lintian says so; that note is no finding.
 grep -v '^running with root privileges is not recommended!$' "$report"
 if [ $status -ne 0 ]; then
