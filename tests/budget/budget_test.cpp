@@ -141,7 +141,7 @@ class Budget : public testing::TestWithParam<BudgetCase> {
   void SetUp() override {
     strace_ = find_strace();
     if (strace_.empty()) {
-      GTEST_SKIP() << "strace is not installed: the system-call budget cannot be counted";
+      GTEST_SKIP() << "strace is not installed: the system-call budget cannot be counted (Debian package strace)";
     }
     std::string unusable = strace_unusable(strace_);
     if (!unusable.empty()) {
