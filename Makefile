@@ -1,31 +1,54 @@
-# The commands of the project: `make run` starts the dialogue, `make test`
-# builds everything and runs every test, `make bench` measures the program
-# against its floor.
+# The commands of the project:
+#   make           configure and build everything: the program, its manual
+#                  page, the tests, and matris.exe when mingw-w64 is installed
+#   make run       build the program alone and start the dialogue
+#   make test      build everything, run every test, name the skipped groups
+#   make bench     build the program and measure it against its floor
+#   make install   build the program and install it (PREFIX=/usr/local;
+#                  DESTDIR for a staging root)
+#   make fuzz      run each fuzz target for FUZZ_SECONDS
+#   make clean     remove every build tree of this Makefile and of .ci/
+# BUILD_TYPE picks the build kind; WERROR=ON makes compiler warnings errors
+# (CI does); CMAKE_ARGS passes more options, e.g. -DMATRIS_STATIC=ON.
 BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+WERROR ?= OFF
+CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
-
-.PHONY: all run test bench fuzz clean
-
-all:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: all
-	./$(BUILD)/matris
-
-test: all
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-
-# Not part of `make test`: times the program against its floor and prints ratios.
-bench: all
-	mkdir -p $(BUILD)/bench
-	$(CXX) -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror bench/matris_bench.cpp -o $(BUILD)/bench/matris_bench
-	$(BUILD)/bench/matris_bench $(BUILD)/matris $(BUILD)/bench
-
-# Each fuzz target for FUZZ_SECONDS (CI runs them for a minute each).
 FUZZ_SECONDS ?= 600
+
+# The build trees of .ci/: the sanitizer and fuzz builds (their presets'
+# folders), the build kinds and the packager's build.
+CI_BUILDS = build-asan build-fuzz build-kinds build-packager
+
+.PHONY: all configure run test bench install fuzz clean
+
+all: configure
+	cmake --build '$(BUILD)' -j $(JOBS)
+
+configure:
+	cmake -S . -B '$(BUILD)' -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMATRIS_WERROR=$(WERROR) $(CMAKE_ARGS)
+
+run: configure
+	cmake --build '$(BUILD)' -j $(JOBS) --target matris
+	'./$(BUILD)/matris'
+
+# The summary of skipped groups comes last, also when a test failed.
+test: all
+	status=0; ctest --test-dir '$(BUILD)' --output-on-failure -j $(JOBS) \
+	  --output-junit '$(CURDIR)/$(BUILD)/Testing/results.xml' || status=$$?; \
+	cmake -DJUNIT='$(CURDIR)/$(BUILD)/Testing/results.xml' -DBUILD='$(BUILD)' -P cmake/skipped_tests.cmake; \
+	exit $$status
+
+bench: configure
+	cmake --build '$(BUILD)' -j $(JOBS) --target bench
+
+install: configure
+	cmake --build '$(BUILD)' -j $(JOBS) --target matris_install_files
+	cmake --install '$(BUILD)' $(if $(PREFIX),--prefix '$(PREFIX)')
+
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) .ci/fuzz
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf '$(BUILD)' build build-release build-static build-win32 $(CI_BUILDS)

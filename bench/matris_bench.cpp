@@ -1,7 +1,9 @@
 // Measures the program against the floor of what it does, side by side in one
 // run, and prints ratios:
 //   - a whole redirected 1..8 dialogue, start to exit, against a minimal C
-//     program that makes the same write requests and exits (built here);
+//     program that makes the same write requests and exits (built here and
+//     linked as PROGRAM is: dynamically against the C library by default,
+//     statically for a MATRIS_STATIC build);
 //   - the peak resident memory of those two runs;
 //   - scanning redirected input: the first value behind 1, 10 and 100 MB of
 //     empty lines, against `dd bs=132` reading the same file to /dev/null
@@ -146,17 +148,23 @@ std::string floor_source(const std::vector<std::string>& writes) {
   return c;
 }
 
-// Builds a C program from `source_text` as small and quick to start as the
-// system allows: statically linked when it can be.
-std::string build_c(const std::string& source_text, const std::string& name, const std::string& dir, std::string& how) {
+// A program without an interpreter (the dynamic loader) is statically linked.
+bool is_static(const std::string& path) {
+  std::string command = "readelf -lW '" + path + "' 2>/dev/null | grep -q INTERP";
+  return system_quiet(command) != 0;
+}
+
+enum class Link { Dynamic, Static };
+
+// Builds a C program from `source_text`, linked as the program measured is:
+// dynamically against the C library, or statically.
+std::string build_c(const std::string& source_text, const std::string& name, const std::string& dir, Link link,
+                    std::string& how) {
   std::string source = dir + "/" + name + ".c";
   std::string binary = dir + "/" + name;
   write_file(source, source_text);
-  std::string flags = "-O2 -static";
-  if (system_quiet("cc " + flags + " -o '" + binary + "' '" + source + "' 2>/dev/null") != 0) {
-    flags = "-O2";
-    if (system_quiet("cc " + flags + " -o '" + binary + "' '" + source + "'") != 0) fail("cannot build " + source);
-  }
+  std::string flags = link == Link::Static ? "-O2 -static" : "-O2";
+  if (system_quiet("cc " + flags + " -o '" + binary + "' '" + source + "'") != 0) fail("cannot build " + source);
   how = "cc " + flags;
   return binary;
 }
@@ -217,11 +225,6 @@ long peak_memory_kib(const std::vector<std::string>& argv, const std::string& in
 
 std::string dialogue_input() { return "1\n2\n3\n4\n5\n6\n7\n8\n\n"; }
 
-bool is_static(const std::string& path) {
-  std::string command = "readelf -lW '" + path + "' 2>/dev/null | grep -q INTERP";
-  return system_quiet(command) != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,9 +238,10 @@ int main(int argc, char** argv) {
   write_file(input, dialogue_input());
   std::string floor_how;
   const std::vector<std::string> writes = traced_writes(program, input, dir);
-  const std::string floor = build_c(floor_source(writes), "floor", dir, floor_how);
+  const Link link = is_static(program) ? Link::Static : Link::Dynamic;
+  const std::string floor = build_c(floor_source(writes), "floor", dir, link, floor_how);
   std::string reader_how;
-  const std::string reader = build_c(reader_source, "reader", dir, reader_how);
+  const std::string reader = build_c(reader_source, "reader", dir, link, reader_how);
 
   // Both must print the same bytes, or the comparison means nothing.
   Run check = run({program}, input, dir + "/matris.out");

@@ -27,8 +27,16 @@ if [ "$count" -eq 0 ]; then
   exit 1
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")
+# Wine keeps its server's socket folder in TMPDIR: here inside the run's own
+# folder, so that nothing of the run stays behind.
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$work"
+}
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 started=$(date +%s)

@@ -7,6 +7,13 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(MATRIS_MINGW_PREFIX i686-w64-mingw32)
 
+# The host's flags in the environment (a packager's CXXFLAGS, or LDFLAGS such
+# as -Wl,-z,relro, which this linker rejects) are not for this compiler: the
+# cross build takes none of them and sets its own below.
+foreach(variable CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
+  unset(ENV{${variable}})
+endforeach()
+
 # The win32-thread variant first: the program has one thread, and this
 # variant links statically without pulling in libwinpthread.
 find_program(CMAKE_CXX_COMPILER

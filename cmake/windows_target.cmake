@@ -22,23 +22,28 @@ set(MATRIS_WINDOWS_RECORDER ${CMAKE_BINARY_DIR}/win32-tests/command_line_recorde
 set(MATRIS_WINDOWS_LAUNCHER ${CMAKE_BINARY_DIR}/win32-tests/handle_launcher.exe)
 
 if(MATRIS_MINGW_CXX)
+  # The cross build takes none of the host's flags (the toolchain file clears
+  # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS and sets its own) and no tests.
   ExternalProject_Add(matris_win32
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/win32
     CMAKE_ARGS
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-      -DMATRIS_TESTS=OFF
+      -DBUILD_TESTING=OFF
+      -DMATRIS_WERROR=${MATRIS_WERROR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${MATRIS_EXE})
+endif()
 
+if(MATRIS_MINGW_CXX AND BUILD_TESTING)
   # One source file of the tests, cross-compiled on its own.
   set(recorder_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/command_line_recorder.cpp)
   add_custom_command(
     OUTPUT ${MATRIS_WINDOWS_RECORDER}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
-    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNINGS} -mconsole -static
+    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNING_FLAGS} -mconsole -static
             ${recorder_source} -o ${MATRIS_WINDOWS_RECORDER}
     DEPENDS ${recorder_source}
     COMMENT "Cross-compiling command_line_recorder.exe"
@@ -70,7 +75,11 @@ if(MATRIS_MINGW_CXX)
   add_custom_target(matris_win32_launcher ALL DEPENDS ${MATRIS_WINDOWS_LAUNCHER})
 endif()
 
-if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
+if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER)
   add_test(NAME windows_e2e
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_e2e_under_wine.sh
             $<TARGET_FILE:matris_e2e_tests> ${MATRIS_EXE})
@@ -82,15 +91,18 @@ if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_
 else()
   set(missing "")
   if(NOT MATRIS_MINGW_CXX)
-    string(APPEND missing " g++-mingw-w64-i686")
+    list(APPEND missing g++-mingw-w64-i686)
   endif()
   if(NOT MATRIS_WINE OR NOT MATRIS_WINESERVER)
-    string(APPEND missing " wine wine32")
+    list(APPEND missing wine wine32)
   endif()
-  if(NOT TARGET matris_e2e_tests)
-    string(APPEND missing " (end-to-end tests not built)")
+  list(LENGTH missing count)
+  string(REPLACE ";" ", " missing "${missing}")
+  if(count GREATER 1)
+    set(why "the Windows tests did not run (Debian packages ${missing})")
+  else()
+    set(why "the Windows tests did not run (Debian package ${missing})")
   endif()
-  set(why "the Windows tests did not run; install:${missing}, then run `make test` again")
   if("$ENV{MATRIS_REQUIRE_WINDOWS}")
     # A run that must cover Windows (.ci/run) fails instead.
     add_test(NAME windows_e2e COMMAND sh -c "echo 'FAILED: ${why}'; exit 1")
@@ -101,8 +113,8 @@ else()
     set_tests_properties(windows_e2e PROPERTIES LABELS "e2e;windows" SKIP_REGULAR_EXPRESSION "SKIPPED:")
   endif()
   if(MATRIS_MINGW_CXX)
-    message(STATUS "Windows target: ${MATRIS_EXE}, not tested, missing:${missing}")
+    message(STATUS "Windows target: ${MATRIS_EXE}, not tested, missing: ${missing}")
   else()
-    message(STATUS "Windows target: not built and not tested, missing:${missing}")
+    message(STATUS "Windows target: not built and not tested, missing: ${missing}")
   endif()
 endif()

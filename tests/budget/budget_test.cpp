@@ -3,7 +3,9 @@
 // and after start-up nothing else.
 //
 // Start-up is everything before the first write request (nothing is written
-// before the dialogue's first record). After it only read, write and
+// before the dialogue's first record): the dynamic loader mapping the C
+// library, when the program is linked against it, and the program's own
+// start-up. The counts begin with the first write. After it only read, write and
 // exit_group are allowed: no terminal-mode call, no memory call, no buffering
 // or locale work between records.
 #include <gtest/gtest.h>
@@ -47,9 +49,9 @@ std::vector<std::string> tokens_after_start_up(const std::vector<Syscall>& calls
       bool whole_report = call.bytes.rfind("\r\nrun-time error F", 0) == 0 && ends_with_line_end(call.bytes);
       tokens.push_back(whole_report ? "E" : "?part of a report");
     } else if (call.name == "read" && call.first_arg == 0) {
-      tokens.push_back("R" + std::to_string(call.capacity));
+      tokens.push_back(std::string(1, 'R').append(std::to_string(call.capacity)));
     } else if (call.name == "exit_group") {
-      tokens.push_back("X" + std::to_string(call.first_arg));
+      tokens.push_back(std::string(1, 'X').append(std::to_string(call.first_arg)));
     } else {
       tokens.push_back("?" + call.name + "(" + call.args.substr(0, 40) + ")");
     }
@@ -139,7 +141,7 @@ class Budget : public testing::TestWithParam<BudgetCase> {
   void SetUp() override {
     strace_ = find_strace();
     if (strace_.empty()) {
-      GTEST_SKIP() << "strace is not installed: the system-call budget cannot be counted";
+      GTEST_SKIP() << "strace is not installed: the system-call budget cannot be counted (Debian package strace)";
     }
     std::string unusable = strace_unusable(strace_);
     if (!unusable.empty()) {

@@ -2,12 +2,14 @@
 # Builds the Debian package from this build tree, unpacks it into a scratch
 # root as dpkg would install it, and runs the installed program through short
 # redirected dialogues, checking the product rows it prints.
-#   deb_package_test.sh CPACK BUILD_DIR SCRATCH_DIR
+#   deb_package_test.sh CPACK BUILD_DIR SCRATCH_DIR VERSION SOURCE_DIR
 # Exits with 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
 set -u
 cpack=$1
 build=$2
 scratch=$3
+version=$4
+build_source=$5
 
 for tool in dpkg-deb dpkg-shlibdeps; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -35,14 +37,18 @@ dpkg-deb --field "$deb" Package Version Architecture Maintainer Section Depends 
 cat "$scratch/control"
 [ "$(dpkg-deb --field "$deb" Package)" = matris ] || fail "the package is not named matris"
 [ "$(dpkg-deb --field "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
-for field in Version Maintainer Section Description; do
+[ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb --field "$deb" "$field")" ] || fail "no $field field"
 done
 
-# Its files: the program and the manual page, nothing under /usr/local.
+# Its files: the program, the compressed manual page, the copyright and the
+# changelog, nothing under /usr/local.
 dpkg-deb --contents "$deb" >"$scratch/contents"
-grep -q ' \./usr/bin/matris$' "$scratch/contents" || fail "no /usr/bin/matris in the package"
-grep -q ' \./usr/share/man/man1/matris\.1' "$scratch/contents" || fail "no manual page in the package"
+for file in usr/bin/matris usr/share/man/man1/matris.1.gz usr/share/doc/matris/copyright \
+  usr/share/doc/matris/changelog.gz; do
+  grep -q " \./$file\$" "$scratch/contents" || fail "no /$file in the package"
+done
 ! grep -q '/usr/local' "$scratch/contents" || fail "the package installs under /usr/local"
 
 # apt accepts it as it stands (a simulated install changes nothing).
@@ -61,8 +67,14 @@ program="$scratch/root/usr/bin/matris"
 if readelf -d "$program" 2>/dev/null | grep -q '(NEEDED)'; then
   dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "Depends does not name the C library"
 fi
-set -- "$scratch"/root/usr/share/man/man1/matris.1*
-[ -f "$1" ] || fail "the manual page is not installed"
+gzip -dc "$scratch/root/usr/share/man/man1/matris.1.gz" | cmp -s - "$build_source/man/matris.1" ||
+  fail "the installed manual page is not man/matris.1"
+gzip -dc "$scratch/root/usr/share/doc/matris/changelog.gz" | cmp -s - "$build_source/CHANGELOG.md" ||
+  fail "the installed changelog is not CHANGELOG.md"
+head -n 1 "$scratch/root/usr/share/doc/matris/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$scratch/root/usr/share/doc/matris/copyright" || fail "the copyright file names no licence"
 
 # The 32-bit two's-complement value of a 64-bit shell integer.
 wrap32() {

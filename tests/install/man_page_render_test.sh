@@ -42,6 +42,21 @@ for heading in NAME SYNOPSIS DESCRIPTION INPUT PAUSE "EXIT STATUS" DIAGNOSTICS E
     status=1
   fi
 done
+# The NAME line as mandb indexes it: `whatis matris` shows the 2x2 and
+# `apropos matrix` finds the page.
+if command -v lexgrog >/dev/null 2>&1; then
+  indexed=$(lexgrog "$page")
+  echo "indexed as: $indexed"
+  case $indexed in
+    *'"matris - '*2x2*) ;;
+    *) echo "whatis would not show \"2x2\" for matris"; status=1 ;;
+  esac
+  case $indexed in
+    *'"matris - '*[Mm]atrix*) ;;
+    *) echo "apropos matrix would not find the page"; status=1 ;;
+  esac
+fi
+
 # A line past the width means that something could not be broken.
 width=$(LC_ALL=C.UTF-8 wc -L <"$rendered")
 if [ "$width" -gt 80 ]; then

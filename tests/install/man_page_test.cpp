@@ -170,10 +170,12 @@ ProgramRun run_program(const std::string& input, const char* stream) {
   command += std::string(stream) == "1" ? "2>/dev/null" : "2>&1 >/dev/null";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  run.status = pclose(pipe);
+  if (pipe != nullptr) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    run.status = pclose(pipe);
+  }
+  std::remove(input_path.c_str());
   return run;
 }
 

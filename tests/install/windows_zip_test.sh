@@ -1,7 +1,7 @@
 #!/bin/sh
 # Cross-builds the Windows program in a scratch tree, makes its .zip with
-# cpack and checks what it holds: matris.exe, a 32-bit console program, and
-# README.txt, plain text whose every line ends in CR LF.
+# cpack and checks what it holds: matris.exe, a 32-bit console program,
+# README.txt and LICENSE.txt, plain text whose every line ends in CR LF.
 #   windows_zip_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
 # Exits with 77 (skipped) when the mingw-w64 cross compiler is not installed.
 set -u
@@ -38,14 +38,15 @@ zip=$1
 echo "package: $(basename "$zip")"
 (cd "$scratch/unpacked" && "$cmake" -E tar xf "$zip") || fail "the .zip does not unpack"
 
-# Exactly the program and its README, in one folder named after the package.
+# Exactly the program, its README and its licence, in one folder named
+# after the package.
 top=$(basename "$zip" .zip)
 (cd "$scratch/unpacked" && find . -type f | sort) >"$scratch/files"
-printf './%s/README.txt\n./%s/matris.exe\n' "$top" "$top" >"$scratch/expected-files"
+printf './%s/LICENSE.txt\n./%s/README.txt\n./%s/matris.exe\n' "$top" "$top" "$top" >"$scratch/expected-files"
 cmp -s "$scratch/files" "$scratch/expected-files" || {
   echo "the .zip holds:"
   cat "$scratch/files"
-  fail "the .zip does not hold exactly $top/matris.exe and $top/README.txt"
+  fail "the .zip does not hold exactly $top/matris.exe, $top/README.txt and $top/LICENSE.txt"
 }
 
 exe="$scratch/unpacked/$top/matris.exe"
@@ -59,15 +60,24 @@ if command -v file >/dev/null 2>&1; then
   esac
 fi
 
+# Each text: plain ASCII, every line ended by CR LF, no bare CR or LF.
+check_text() {
+  text=$1
+  lines=$(tr -cd '\n' <"$text" | wc -c)
+  crlf=$(grep -c "$(printf '\r')\$" "$text")
+  crs=$(tr -cd '\r' <"$text" | wc -c)
+  [ "$lines" -gt 10 ] || fail "$(basename "$text") has only $lines lines"
+  [ "$crlf" -eq "$lines" ] && [ "$crs" -eq "$lines" ] ||
+    fail "$(basename "$text") has $lines lines, $crlf ending in CR LF and $crs CR bytes"
+  [ "$(tail -c 2 "$text" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$(basename "$text") does not end with CR LF"
+  LC_ALL=C grep -q '[^ -~[:cntrl:]]' "$text" && fail "$(basename "$text") is not plain ASCII text"
+  grep -q '@' "$text" && fail "$(basename "$text") holds an unreplaced @VARIABLE@"
+  echo "ok: $(basename "$text"), $lines lines ended by CR LF"
+}
 readme="$scratch/unpacked/$top/README.txt"
-lines=$(tr -cd '\n' <"$readme" | wc -c)
-crlf=$(grep -c "$(printf '\r')\$" "$readme")
-crs=$(tr -cd '\r' <"$readme" | wc -c)
-[ "$lines" -gt 10 ] || fail "README.txt has only $lines lines"
-[ "$crlf" -eq "$lines" ] && [ "$crs" -eq "$lines" ] ||
-  fail "README.txt has $lines lines, $crlf ending in CR LF and $crs CR bytes"
-[ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt does not end with CR LF"
-LC_ALL=C grep -q '[^ -~[:cntrl:]]' "$readme" && fail "README.txt is not plain ASCII text"
+licence="$scratch/unpacked/$top/LICENSE.txt"
+check_text "$readme"
+check_text "$licence"
 grep -q 'matris.exe' "$readme" || fail "README.txt does not name matris.exe"
-grep -q '@' "$readme" && fail "README.txt holds an unreplaced @VARIABLE@"
-echo "ok: $top.zip holds matris.exe and a CR LF README.txt of $lines lines"
+tr -d '\r' <"$licence" | cmp -s - "$source/LICENSE" || fail "LICENSE.txt is not LICENSE"
+echo "ok: $top.zip holds matris.exe, README.txt and LICENSE.txt"

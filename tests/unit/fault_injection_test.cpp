@@ -66,8 +66,8 @@ class RunModel {
     matrix();
     record("");
     record("Carpim Matrisi=");
-    record("[" + std::string(9, ' ') + "19" + std::string(10, ' ') + "22]");
-    record("[" + std::string(9, ' ') + "43" + std::string(10, ' ') + "50]");
+    record(std::string(1, '[').append(9, ' ').append("19").append(10, ' ').append("22]"));
+    record(std::string(1, '[').append(9, ' ').append("43").append(10, ' ').append("50]"));
     if (open_) add(Part::PauseLineEnd, crlf);
     add(Part::PauseLine, pause_text + crlf);
     add(Part::ReplyRead, "");

@@ -135,7 +135,7 @@ std::string describe(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     shown += "[";
     for (unsigned char c : line)
-      shown += c < 0x20 ? "^" + std::string(1, static_cast<char>(c + 64)) : std::string(1, static_cast<char>(c));
+      shown += c < 0x20 ? std::string{'^', static_cast<char>(c + 64)} : std::string(1, static_cast<char>(c));
     shown += "]";
   }
   return shown.size() > 120 ? shown.substr(0, 120) + "..." : shown;

@@ -63,7 +63,14 @@ const std::string long_line = [] {
 }();
 
 fake::ReadStep line(const std::string& bytes) { return {fake::ReadStep::Kind::Bytes, bytes}; }
-const fake::ReadStep aborted = {fake::ReadStep::Kind::Aborted, {}};
+// A read that delivers no bytes: the end of the input, a failure or an abort.
+fake::ReadStep no_bytes(fake::ReadStep::Kind kind) {
+  fake::ReadStep step;
+  step.kind = kind;
+  return step;
+}
+
+const fake::ReadStep aborted = no_bytes(fake::ReadStep::Kind::Aborted);
 const std::string next_line = "next\r\n";
 
 const ConsoleReplyCase console_reply_cases[] = {
@@ -109,8 +116,8 @@ const ConsoleReplyCase console_reply_cases[] = {
      true},
     {"Ctrl+Z is no error", {line("\x1a\r\n")}, none, "", {128}},
     {"an aborted read is made again", {aborted, aborted, line("dir\r\n")}, "dir", "", {128, 128, 128}},
-    {"end of file is an empty reply", {{fake::ReadStep::Kind::EndOfFile, {}}}, none, "", {128}},
-    {"a failed read is an empty reply", {{fake::ReadStep::Kind::Failure, {}}}, none, "", {128}},
+    {"end of file is an empty reply", {no_bytes(fake::ReadStep::Kind::EndOfFile)}, none, "", {128}},
+    {"a failed read is an empty reply", {no_bytes(fake::ReadStep::Kind::Failure)}, none, "", {128}},
 };
 
 using PauseTest = ProgramTest;
