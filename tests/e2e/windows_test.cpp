@@ -73,6 +73,13 @@ std::string recorder_exe() {
   return path ? path : "";
 }
 
+// handle_launcher.exe, which starts a program with standard handles of its
+// choosing (see the launcher).
+std::string launcher_exe() {
+  const char* path = std::getenv("MATRIS_WINDOWS_LAUNCHER");
+  return path ? path : "";
+}
+
 RunRequest reply_request(const TempDir& dir, StdinKind in, StdoutKind out, const std::string& reply, Env env) {
   RunRequest req;
   req.in = in;
@@ -643,53 +650,102 @@ TEST_P(WindowsConsoleError, ReportsAndEndsWithStatusOne) {
   EXPECT_EQ(visible_text(r.out), visible_text(kUpToFirstPrompt + "\r\n" + echo_of(c.line) + "\r\n\r\n"));
 }
 
-// Wine's console delivers Ctrl+Z as the byte 0x1A, before CR LF; a line of
-// 131 characters fills the 132-byte read with its CR, the LF left behind.
-INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsoleError,
-                         ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", k6501},
-                                           ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", k6501},
-                                           ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345",
-                                                            k6407}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A reply of 200 characters at Wine's console: the pause reads 128 bytes and
-// drops the last two, so the command text is the first 126 characters.
-TEST(WindowsConsoleReply, LongLineReachesCommandAsItsFirst126Characters) {
+// The program started by handle_launcher.exe, which then reads the console's
+// next line as a shell would: the line typed after the failing one reaches
+// the launcher whole, and nothing of the failing line is left for it.
+TEST_P(WindowsConsoleError, LineTypedAfterIsLeftWholeForTheNextReader) {
   SKIP_UNLESS_UNDER_WINE();
+  const ConsoleErrorCase& c = GetParam();
+  ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
+  TempDir dir;
+  std::vector<std::string> command = program_command();
+  const std::string program = windows_path(command.back());
+  command.back() = launcher_exe();
+  command.insert(command.end(), {"inherit", "inherit", program, "read-line"});
+  RunRequest req;
+  req.in = StdinKind::Terminal;
+  req.out = StdoutKind::Terminal;
+  req.cwd = dir.path();
+  req.command = command;
+  req.raw_terminal = true;
+  req.input = {InputChunk{c.line + "\r" + "for-the-shell\r", "1.Sutun degerini giriniz:"}};
+  RunResult r = run_matris(req);
+  expect_exit(r, 1);
+  EXPECT_EQ(r.err, c.err_bytes);
+  bool exists = false;
+  EXPECT_EQ(read_file(dir.file("next-line.txt"), &exists), "for-the-shell\r\n");
+  EXPECT_TRUE(exists) << "the launcher made no next-line.txt";
+}
+
+// Wine's console delivers Ctrl+Z as the byte 0x1A, before CR LF; a line of
+// 131 characters fills the 132-byte read with its CR, the LF left behind; a
+// line of 200 leaves 68 characters and its CR LF behind.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsConsoleError,
+    ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", k6501},
+                      ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", k6501},
+                      ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", k6407},
+                      ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", k6407}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A long reply at Wine's console, with the next line typed straight after
+// it: the pause reads 128 bytes, the command text is at most their first 126
+// characters, and the command (the recorder, reading one line) gets the next
+// line whole, not what the pause left of the reply.
+
+struct LongReplyCase {
+  const char* name;
+  std::size_t length;       // of the reply, in characters
+  std::size_t text_length;  // of the command text
+};
+
+void PrintTo(const LongReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsConsoleReply : public ::testing::TestWithParam<LongReplyCase> {};
+
+TEST_P(WindowsConsoleReply, CommandGetsTheFirst126CharactersAndTheNextLine) {
+  SKIP_UNLESS_UNDER_WINE();
+  const LongReplyCase& c = GetParam();
   ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
   TempDir dir;
   fs::copy_file(recorder_exe(), dir.file("rec.exe"));
   std::string reply;
-  for (int i = 0; i < 200; ++i) reply += static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i < c.length; ++i) reply += static_cast<char>('a' + i % 26);
   RunRequest req;
   req.in = StdinKind::Terminal;
   req.out = StdoutKind::Terminal;
   req.cwd = dir.path();
   req.raw_terminal = true;
-  req.env = {{"COMSPEC", windows_path(dir.file("rec.exe"))}, {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))}};
+  req.env = {{"COMSPEC", windows_path(dir.file("rec.exe"))},
+             {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))},
+             {"MATRIS_E2E_RECORDER_READ", "1"}};
   req.input.push_back(InputChunk{"", "1.Sutun degerini giriniz:"});
   for (const std::string& element : kElementLines) req.input.push_back(InputChunk{element + "\r", ""});
-  req.input.push_back(InputChunk{reply + "\r", "basiniz."});
+  req.input.push_back(InputChunk{reply + "\r" + "for-the-command\r", "basiniz."});
   RunResult r = run_matris(req);
   expect_exit(r, 0);
   EXPECT_EQ(r.err, "");
   bool ran = false;
   std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
   ASSERT_TRUE(ran) << "the recorder did not run";
-  EXPECT_EQ(fields, (std::vector<std::string>{windows_path(dir.file("rec.exe")) + " /c " + reply.substr(0, 126),
-                                              windows_path(dir.file("rec.exe"))}));
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{windows_path(dir.file("rec.exe")) + " /c " + reply.substr(0, c.text_length),
+                                      windows_path(dir.file("rec.exe")), "for-the-command\r\n"}));
 }
+
+// 126 characters and CR LF fill the request exactly: nothing is left to drop.
+// 127 and CR fill it with the LF left behind; 200 leave 72 characters too.
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsoleReply,
+                         ::testing::Values(LongReplyCase{"LineOf126Characters", 126, 126},
+                                           LongReplyCase{"LineOf127Characters", 127, 126},
+                                           LongReplyCase{"LineOf200Characters", 200, 126}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Standard handles that only a Windows parent can make, through
 // handle_launcher.exe: a standard output opened for reading only, no standard
 // input at all, and pipe ends opened for overlapped I/O, on which the
 // launcher keeps a transfer of its own pending (see the launcher).
-
-std::string launcher_exe() {
-  const char* path = std::getenv("MATRIS_WINDOWS_LAUNCHER");
-  return path ? path : "";
-}
 
 struct LaunchCase {
   const char* name;

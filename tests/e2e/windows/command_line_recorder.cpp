@@ -1,7 +1,10 @@
 // Stands in for a command interpreter on Windows: records the command line it
 // was started with, exactly as GetCommandLineA gives it, and the file it was
 // started from, into the file named by MATRIS_E2E_RECORD. Each field ends with
-// a zero byte. Exits with MATRIS_E2E_RECORDER_EXIT (default 0).
+// a zero byte. With MATRIS_E2E_RECORDER_READ set, it then makes one read
+// request of its standard input and records the bytes it gets as a third
+// field: at a console, the next line typed, through its CR LF. Exits with
+// MATRIS_E2E_RECORDER_EXIT (default 0).
 #include <windows.h>
 
 namespace {
@@ -18,6 +21,14 @@ bool write_field(HANDLE file, const char* text) {
   return WriteFile(file, text, size, &written, nullptr) && written == size;
 }
 
+// One read request of standard input, ended by a zero byte; a failed read
+// gives an empty text.
+void read_standard_input(char* text, DWORD capacity) {
+  DWORD got = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), text, capacity - 1, &got, nullptr)) got = 0;
+  text[got] = '\0';
+}
+
 }  // namespace
 
 int main() {
@@ -29,7 +40,14 @@ int main() {
   if (n == 0 || n >= sizeof module) return 2;
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 2;
-  const bool ok = write_field(file, GetCommandLineA()) && write_field(file, module);
+  bool ok = write_field(file, GetCommandLineA()) && write_field(file, module);
+  char reads[8];
+  variable("MATRIS_E2E_RECORDER_READ", reads, sizeof reads);
+  if (ok && reads[0] != '\0') {
+    char line[512];
+    read_standard_input(line, sizeof line);
+    ok = write_field(file, line);
+  }
   CloseHandle(file);
   if (!ok) return 2;
 

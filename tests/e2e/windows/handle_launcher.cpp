@@ -11,6 +11,10 @@
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
 //                         launcher copies what arrives to its own output
 // Standard error is always the launcher's own.
+// With read-line, the launcher, once the program has ended, makes one read
+// request of its own standard input and writes the bytes it gets to
+// next-line.txt in the working directory, as a shell reads its next command:
+// at a console, the next line typed, through its CR LF.
 //
 // On an overlapped pipe end the launcher keeps a transfer of its own pending
 // on the very same pipe end, with no event in its OVERLAPPED, as another user
@@ -19,8 +23,8 @@
 // transfers move bytes of its own, which never reach the program or the
 // launcher's output.
 //
-// Exit codes of the launcher itself: 120 bad arguments, 121 a handle could
-// not be made, 122 the program could not be started.
+// Exit codes of the launcher itself: 120 bad arguments, 121 a handle (or
+// next-line.txt) could not be made, 122 the program could not be started.
 #include <windows.h>
 
 #include <cstring>
@@ -132,10 +136,22 @@ DWORD WINAPI pump_output(void*) {
   return 0;
 }
 
+// The next line at the launcher's standard input into next-line.txt.
+bool record_next_line() {
+  char line[512];
+  DWORD got = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), line, sizeof line, &got, nullptr)) got = 0;
+  HANDLE file = CreateFileA("next-line.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = got == 0 || write_all(file, line, got);
+  CloseHandle(file);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 120;
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "read-line") == 0)) return 120;
   const Mode in = mode_of(argv[1]);
   const Mode out = mode_of(argv[2]);
   if (in == Mode::Bad || in == Mode::ReadOnly || out == Mode::Bad || out == Mode::None) return 120;
@@ -203,5 +219,6 @@ int main(int argc, char** argv) {
     CloseHandle(output_pipe.program_end);
     WaitForSingleObject(output_pump, 10000);
   }
+  if (argc == 5 && !record_next_line()) return 121;
   return static_cast<int>(exit_code);
 }
