@@ -119,20 +119,14 @@ TEST_P(Product, RowsShowTheWrappedProduct) {
 INSTANTIATE_TEST_SUITE_P(
     Redirected, Product,
     ::testing::Values(
-        ProductCase{"MaxTimesTwo",
-                    {"2147483647", "0", "0", "0", "2", "0", "0", "0"},
-                    product_row(-2, 0),
-                    kZeroRow},
-        ProductCase{
-            "TwoToThe32IsZero", {"65536", "0", "0", "0", "65536", "0", "0", "0"}, kZeroRow, kZeroRow},
+        ProductCase{"MaxTimesTwo", {"2147483647", "0", "0", "0", "2", "0", "0", "0"}, product_row(-2, 0), kZeroRow},
+        ProductCase{"TwoToThe32IsZero", {"65536", "0", "0", "0", "65536", "0", "0", "0"}, kZeroRow, kZeroRow},
         ProductCase{"MinFillsFirstField",
                     {"-2147483648", "0", "0", "0", "1", "0", "0", "0"},
                     product_row(-2147483648, 0),
                     kZeroRow},
-        ProductCase{"SumWraps",
-                    {"2147483647", "2147483647", "0", "0", "1", "0", "1", "0"},
-                    product_row(-2, 0),
-                    kZeroRow},
+        ProductCase{
+            "SumWraps", {"2147483647", "2147483647", "0", "0", "1", "0", "1", "0"}, product_row(-2, 0), kZeroRow},
         ProductCase{"MinInSecondFieldKeepsOneBlank",
                     {"1", "0", "0", "0", "0", "-2147483648", "0", "0"},
                     product_row(0, -2147483648),

@@ -24,19 +24,9 @@ const std::string kRecordNotFinished = kUpToFirstPrompt + "\r\n\r\n";
 // A separate output unit keeps the prompt's line open until termination.
 const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
 
-const std::string k6100 = report(6100, Kind::Read);
-const std::string k6101 = report(6101, Kind::Read);
-const std::string k6302 = report(6302, Kind::Read);
-const std::string k6303 = report(6303, Kind::Read);
-const std::string k6407 = report(6407, Kind::Read);
-const std::string k6421 = report(6421, Kind::Write);
-const std::string k6422 = report(6422, Kind::Write);
-const std::string k6500 = report(6500, Kind::Read);
-const std::string k6501 = report(6501, Kind::Read);
-const std::string k6501Write = report(6501, Kind::Write);
-const std::string k6502 = report(6502, Kind::Read);
-const std::string k6503 = report(6503, Kind::Read);
-const std::string k6504 = report(6504, Kind::Read);
+// The reports at an element's READ and at the WRITE of a record.
+std::string read_error(int number) { return report(number, Kind::Read); }
+std::string write_error(int number) { return report(number, Kind::Write); }
 
 struct ErrorCase {
   const char* name;
@@ -74,30 +64,32 @@ INSTANTIATE_TEST_SUITE_P(
     Console, RunError,
     ::testing::Values(
         ErrorCase{"LineOf131Characters", T, StdoutKind::Terminal, std::string(126, ' ') + "12345\n", kRecordNotFinished,
-                  k6407},
-        ErrorCase{"CtrlDAtElement", T, StdoutKind::Terminal, "\x04", kRecordNotFinished, k6501},
-        ErrorCase{"CtrlZEnterAtElement", T, StdoutKind::Terminal, "\x16\x1a\n", kRecordNotFinished, k6501},
-        ErrorCase{"DigitsThenCtrlZEnter", T, StdoutKind::Terminal, "12\x16\x1a\n", kRecordNotFinished, k6501},
+                  read_error(6407)},
+        ErrorCase{"CtrlDAtElement", T, StdoutKind::Terminal, "\x04", kRecordNotFinished, read_error(6501)},
+        ErrorCase{"CtrlZEnterAtElement", T, StdoutKind::Terminal, "\x16\x1a\n", kRecordNotFinished, read_error(6501)},
+        ErrorCase{"DigitsThenCtrlZEnter", T, StdoutKind::Terminal, "12\x16\x1a\n", kRecordNotFinished,
+                  read_error(6501)},
         // An error at the fourth element: the three before were read normally.
         ErrorCase{"InvalidAtFourthElement", T, StdoutKind::Terminal, "1\n2\n3\nabc\n",
-                  kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n", k6101},
+                  kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n", read_error(6101)},
         // Output to a file keeps its own line: only the final CR LF follows.
-        ErrorCase{"CtrlDAtElementOutputToFile", T, StdoutKind::File, "\x04", kPromptLineEnded, k6501},
-        ErrorCase{"ParenthesesOutputToPipe", T, StdoutKind::Pipe, "(5)\n", kPromptLineEnded, k6504},
+        ErrorCase{"CtrlDAtElementOutputToFile", T, StdoutKind::File, "\x04", kPromptLineEnded, read_error(6501)},
+        ErrorCase{"ParenthesesOutputToPipe", T, StdoutKind::Pipe, "(5)\n", kPromptLineEnded, read_error(6504)},
         ErrorCase{"LineOf131CharactersOutputToFile", T, StdoutKind::File, std::string(131, '7') + "\n",
-                  kPromptLineEnded, k6407},
+                  kPromptLineEnded, read_error(6407)},
         // A missing standard input counts as a console, so the unit is shared.
-        ErrorCase{"StdinClosed", StdinKind::Closed, StdoutKind::Terminal, "", kRecordNotFinished, k6500},
-        ErrorCase{"StdinDevNull", StdinKind::DevNull, StdoutKind::Terminal, "", kRecordNotFinished, k6501},
-        ErrorCase{"StdoutDevFull", T, StdoutKind::DevFull, typed(kElementLines) + "\n", std::nullopt, k6422},
+        ErrorCase{"StdinClosed", StdinKind::Closed, StdoutKind::Terminal, "", kRecordNotFinished, read_error(6500)},
+        ErrorCase{"StdinDevNull", StdinKind::DevNull, StdoutKind::Terminal, "", kRecordNotFinished, read_error(6501)},
+        ErrorCase{"StdoutDevFull", T, StdoutKind::DevFull, typed(kElementLines) + "\n", std::nullopt,
+                  write_error(6422)},
         // From a file the pause meets the end of input; the report names the
         // last statement, the WRITE of the last product row.
         ErrorCase{"NoReplyLineOutputToTerminal", StdinKind::File, StdoutKind::Terminal, typed(kElementLines),
-                  kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
+                  kFullDialogueBeforeEnd + kFinalLineEnd, write_error(6501)},
         // With standard error closed the report is lost: nothing of it shows
         // on the terminal the dialogue is on, and the status is still 1.
         ErrorCase{"StderrClosed", T, StdoutKind::Terminal, "abc\n", kRecordFinished, "", StderrKind::Closed},
-        ErrorCase{"StdoutReadOnly", T, StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "", k6421}),
+        ErrorCase{"StdoutReadOnly", T, StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "", write_error(6421)}),
     case_name);
 
 const std::string kCtrlZAtEndOfFirstRead = "1\n2\n3\n4\n5\n6\n7\n8\n\x1a\r\n";
@@ -105,29 +97,32 @@ const std::string kCtrlZAtEndOfFirstRead = "1\n2\n3\n4\n5\n6\n7\n8\n\x1a\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Redirected, RunError,
     ::testing::Values(
-        ErrorCase{"InvalidFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "abc\n", kPromptLineEnded, k6101},
-        ErrorCase{"OverflowFromFile", StdinKind::File, StdoutKind::File, "99999999999\n", kPromptLineEnded, k6100},
-        ErrorCase{"SecondRadixMarkFromFile", StdinKind::File, StdoutKind::File, "16#F#F\n", kPromptLineEnded, k6302},
-        ErrorCase{"RadixFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "1#5\n", kPromptLineEnded, k6303},
-        ErrorCase{"RepeatZeroFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "0*5\n", kPromptLineEnded, k6502},
-        ErrorCase{"SecondRepeatFromFile", StdinKind::File, StdoutKind::File, "2*3*4\n", kPromptLineEnded, k6503},
-        ErrorCase{"QuotedFromFile", StdinKind::File, StdoutKind::File, "'abc'\n", kPromptLineEnded, k6504},
-        ErrorCase{"EmptyFile", StdinKind::File, StdoutKind::File, "", kPromptLineEnded, k6501},
-        ErrorCase{"EmptyPipe", StdinKind::Pipe, StdoutKind::Pipe, "", kPromptLineEnded, k6501},
+        ErrorCase{"InvalidFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "abc\n", kPromptLineEnded, read_error(6101)},
+        ErrorCase{"OverflowFromFile", StdinKind::File, StdoutKind::File, "99999999999\n", kPromptLineEnded,
+                  read_error(6100)},
+        ErrorCase{"SecondRadixMarkFromFile", StdinKind::File, StdoutKind::File, "16#F#F\n", kPromptLineEnded,
+                  read_error(6302)},
+        ErrorCase{"RadixFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "1#5\n", kPromptLineEnded, read_error(6303)},
+        ErrorCase{"RepeatZeroFromPipe", StdinKind::Pipe, StdoutKind::Pipe, "0*5\n", kPromptLineEnded, read_error(6502)},
+        ErrorCase{"SecondRepeatFromFile", StdinKind::File, StdoutKind::File, "2*3*4\n", kPromptLineEnded,
+                  read_error(6503)},
+        ErrorCase{"QuotedFromFile", StdinKind::File, StdoutKind::File, "'abc'\n", kPromptLineEnded, read_error(6504)},
+        ErrorCase{"EmptyFile", StdinKind::File, StdoutKind::File, "", kPromptLineEnded, read_error(6501)},
+        ErrorCase{"EmptyPipe", StdinKind::Pipe, StdoutKind::Pipe, "", kPromptLineEnded, read_error(6501)},
         ErrorCase{"FileEndsAtFourthElement", StdinKind::File, StdoutKind::File, "1\n2\n3\n",
-                  kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n", k6501},
+                  kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n", read_error(6501)},
         // A read of up to 132 bytes whose third-last byte is Ctrl+Z is the end
         // of the file, before any of its lines is used.
         ErrorCase{"CtrlZThirdLastInFirstRead", StdinKind::File, StdoutKind::File, kCtrlZAtEndOfFirstRead,
-                  kPromptLineEnded, k6501},
+                  kPromptLineEnded, read_error(6501)},
         // The pause reads its reply from the same stream and meets its end; the
         // report names the last statement, the WRITE of the last product row.
         ErrorCase{"NoReplyLineInFile", StdinKind::File, StdoutKind::File, typed(kElementLines),
-                  kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
+                  kFullDialogueBeforeEnd + kFinalLineEnd, write_error(6501)},
         ErrorCase{"NoReplyLineInPipe", StdinKind::Pipe, StdoutKind::Pipe, typed(kElementLines),
-                  kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
+                  kFullDialogueBeforeEnd + kFinalLineEnd, write_error(6501)},
         ErrorCase{"LastElementWithoutLineEnd", StdinKind::File, StdoutKind::File, "1\n2\n3\n4\n5\n6\n7\n8",
-                  kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write}),
+                  kFullDialogueBeforeEnd + kFinalLineEnd, write_error(6501)}),
     case_name);
 
 // A pipe without a reader: every write fails with EPIPE, which is no error and
@@ -135,25 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
 // error closed the report goes nowhere, and the status is still 1.
 INSTANTIATE_TEST_SUITE_P(
     Posix, RunError,
-    ::testing::Values(
-        ErrorCase{"StdinClosedOutputToFile", StdinKind::Closed, StdoutKind::File, "", kPromptLineEnded, k6500},
-        ErrorCase{"StdinDevNullOutputToFile", StdinKind::DevNull, StdoutKind::File, "", kPromptLineEnded, k6501},
-        // The first record is refused: nothing reaches the file or device.
-        ErrorCase{"StdoutDevFullFromFile", StdinKind::File, StdoutKind::DevFull, typed(kElementLines) + "\n",
-                  std::nullopt, k6422},
-        ErrorCase{"StdoutReadOnlyFromFile", StdinKind::File, StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "",
-                  k6421},
-        ErrorCase{"StdoutReadOnlyFromPipe", StdinKind::Pipe, StdoutKind::ReadOnlyFile, typed(kElementLines) + "\n", "",
-                  k6421},
-        ErrorCase{"PipeWithoutReaderAtError", StdinKind::Pipe, StdoutKind::WidowedPipe, "abc\n", std::nullopt, k6101},
-        ErrorCase{"PipeWithoutReaderAtErrorFromTerminal", T, StdoutKind::WidowedPipe, "1\n2\nabc\n", std::nullopt,
-                  k6101},
-        ErrorCase{"StderrClosedStdoutFull", StdinKind::File, StdoutKind::DevFull, typed(kElementLines) + "\n",
-                  std::nullopt, "", StderrKind::Closed},
-        ErrorCase{"StderrClosedStdoutWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe, "abc\n", std::nullopt,
-                  "", StderrKind::Closed},
-        ErrorCase{"StderrClosedOutputToFile", StdinKind::Pipe, StdoutKind::File, "abc\n", kPromptLineEnded, "",
-                  StderrKind::Closed}),
+    ::testing::Values(ErrorCase{"StdinClosedOutputToFile", StdinKind::Closed, StdoutKind::File, "", kPromptLineEnded,
+                                read_error(6500)},
+                      ErrorCase{"StdinDevNullOutputToFile", StdinKind::DevNull, StdoutKind::File, "", kPromptLineEnded,
+                                read_error(6501)},
+                      // The first record is refused: nothing reaches the file or device.
+                      ErrorCase{"StdoutDevFullFromFile", StdinKind::File, StdoutKind::DevFull,
+                                typed(kElementLines) + "\n", std::nullopt, write_error(6422)},
+                      ErrorCase{"StdoutReadOnlyFromFile", StdinKind::File, StdoutKind::ReadOnlyFile,
+                                typed(kElementLines) + "\n", "", write_error(6421)},
+                      ErrorCase{"StdoutReadOnlyFromPipe", StdinKind::Pipe, StdoutKind::ReadOnlyFile,
+                                typed(kElementLines) + "\n", "", write_error(6421)},
+                      ErrorCase{"PipeWithoutReaderAtError", StdinKind::Pipe, StdoutKind::WidowedPipe, "abc\n",
+                                std::nullopt, read_error(6101)},
+                      ErrorCase{"PipeWithoutReaderAtErrorFromTerminal", T, StdoutKind::WidowedPipe, "1\n2\nabc\n",
+                                std::nullopt, read_error(6101)},
+                      ErrorCase{"StderrClosedStdoutFull", StdinKind::File, StdoutKind::DevFull,
+                                typed(kElementLines) + "\n", std::nullopt, "", StderrKind::Closed},
+                      ErrorCase{"StderrClosedStdoutWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe, "abc\n",
+                                std::nullopt, "", StderrKind::Closed},
+                      ErrorCase{"StderrClosedOutputToFile", StdinKind::Pipe, StdoutKind::File, "abc\n",
+                                kPromptLineEnded, "", StderrKind::Closed}),
     case_name);
 
 }  // namespace

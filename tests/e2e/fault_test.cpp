@@ -162,10 +162,8 @@ class PosixEscape : public Escape {};
 TEST_P(ConsoleEscape, InterpreterGetsOnlyTheReply) { check(StdinKind::Terminal, StdoutKind::Terminal); }
 TEST_P(PosixEscape, InterpreterGetsOnlyTheReply) { check(StdinKind::Pipe, StdoutKind::Pipe); }
 
-INSTANTIATE_TEST_SUITE_P(Console, ConsoleEscape, ::testing::ValuesIn(kEscapeCases),
-                         case_name);
-INSTANTIATE_TEST_SUITE_P(Posix, PosixEscape, ::testing::ValuesIn(kEscapeCases),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleEscape, ::testing::ValuesIn(kEscapeCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Posix, PosixEscape, ::testing::ValuesIn(kEscapeCases), case_name);
 
 // Files that a search of the current directory or of PATH would find, each
 // recording that it was run. The default interpreter is /bin/sh as it stands:

@@ -66,18 +66,17 @@ TEST_P(RedirectedPieces, SameAsOneFile) {
   EXPECT_EQ(from_file.err, in_pieces.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Redirected, RedirectedPieces,
-    ::testing::Values(PiecesCase{"ValueAcrossTwoWrites",
-                                 {"12", "34\n0\n0\n1\n1\n0\n0\n1\n\n"},
-                                 transcript_with_rows(product_row(1234, 0), product_row(0, 1))},
-                      PiecesCase{"RepeatCountAcrossWrites",
-                                 {"1", "*7\n2\n3\n4\n1\n0\n0\n1\n\n"},
-                                 transcript_with_rows(product_row(7, 2), product_row(3, 4))},
-                      PiecesCase{"LineEndInAWriteOfItsOwn",
-                                 {"5", "\n", "6\n7\n8\n1\n2\n3\n4\n", "\n"},
-                                 transcript_with_rows(product_row(23, 34), product_row(31, 46))}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedPieces,
+                         ::testing::Values(PiecesCase{"ValueAcrossTwoWrites",
+                                                      {"12", "34\n0\n0\n1\n1\n0\n0\n1\n\n"},
+                                                      transcript_with_rows(product_row(1234, 0), product_row(0, 1))},
+                                           PiecesCase{"RepeatCountAcrossWrites",
+                                                      {"1", "*7\n2\n3\n4\n1\n0\n0\n1\n\n"},
+                                                      transcript_with_rows(product_row(7, 2), product_row(3, 4))},
+                                           PiecesCase{"LineEndInAWriteOfItsOwn",
+                                                      {"5", "\n", "6\n7\n8\n1\n2\n3\n4\n", "\n"},
+                                                      transcript_with_rows(product_row(23, 34), product_row(31, 46))}),
+                         case_name);
 
 // A driver that writes each line only once the prompt for it is shown: a read
 // that ends in LF is complete, so the program never waits for more.
@@ -167,7 +166,6 @@ struct LateCase {
   std::string out;
 };
 
-
 class PosixNonBlockingInput : public ::testing::TestWithParam<LateCase> {};
 
 TEST_P(PosixNonBlockingInput, WaitsForLateData) {
@@ -205,7 +203,6 @@ struct CtrlDCase {
   int status;
 };
 
-
 class ConsoleCtrlD : public ::testing::TestWithParam<CtrlDCase> {};
 
 TEST_P(ConsoleCtrlD, EndsTheLineAsEnterWould) {
@@ -222,8 +219,7 @@ TEST_P(ConsoleCtrlD, EndsTheLineAsEnterWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Console, ConsoleCtrlD,
-    ::testing::Values(CtrlDCase{"ShortLine", "12",
-                                transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
+    ::testing::Values(CtrlDCase{"ShortLine", "12", transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
                       CtrlDCase{"LineOf130", std::string(128, ' ') + "12",
                                 transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
                       CtrlDCase{"LineOf131", std::string(129, ' ') + "12", kUpToFirstPrompt + "\r\n\r\n", k6407, 1}),
@@ -261,7 +257,6 @@ struct ShellCase {
   std::string out;    // the program's output
   std::string err;
 };
-
 
 class ConsoleShellAfterLongLine : public ::testing::TestWithParam<ShellCase> {};
 

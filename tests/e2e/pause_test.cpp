@@ -174,7 +174,6 @@ struct ShellCase {
   const char* file_bytes = nullptr;
 };
 
-
 class Shell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(Shell, CommandRunsAndProgramStatusStaysZero) {
@@ -219,7 +218,6 @@ struct InterruptCase {
   std::string wait_for;  // Ctrl+C is typed once standard output shows this
   std::string out_bytes;
 };
-
 
 class ConsoleInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 

@@ -131,7 +131,6 @@ struct NonBlockingCase {
   int code;
 };
 
-
 // Fills a non-blocking pipe until it takes no more; returns what it wrote.
 std::string fill(int fd) {
   std::string filler;
@@ -226,7 +225,6 @@ struct CallerSignalsCase {
   const char* ignored;
   std::vector<std::string> command_signals;  // what the recorder finds
 };
-
 
 class PosixCallerSignals : public ::testing::TestWithParam<CallerSignalsCase> {
  protected:

@@ -10,7 +10,9 @@
 namespace matris_test {
 
 template <typename Case>
-concept NamedCase = requires(const Case& c) { std::string(c.name); };
+concept NamedCase = requires(const Case& c) {
+  std::string(c.name);
+};
 
 // The test name of a case: INSTANTIATE_TEST_SUITE_P(..., case_name).
 struct CaseName {

@@ -53,11 +53,8 @@ std::string prompt(int i, int j);
 // The pause's message, without its line end.
 inline const std::string kPauseText = "Programi sonlandirmak icin enter a basiniz.";
 
-// A product row of two fields of eleven characters each.
+// A product row: "[", the first value in 11 columns, the second in 12, "]".
 std::string product_row(long long first, long long second);
-
-// A record's line break goes out before its text, so each piece below starts
-// where the previous record's text ended.
 
 // The headings above each matrix's prompts and above the product.
 inline const std::string kFirstMatrixHeading = "Ilk matrisin degerlerini giriniz:";
@@ -65,6 +62,7 @@ inline const std::string kSecondMatrixHeading = "Ikinci matrisin degerlerini gir
 inline const std::string kProductTitle = "Carpim Matrisi=";
 
 // The banner's rows, each a record of its own.
+// clang-format off
 inline const std::vector<std::string> kBannerRows = {
     "*   *  *   *  *****     *****  *****   ***",
     "*  *   *   *      *         *      *  *   *",
@@ -74,6 +72,10 @@ inline const std::vector<std::string> kBannerRows = {
     "*  *   *   *  *         *****    *     ***",
     "*   *   ***   *****   Qorvek Dunlip",
 };
+// clang-format on
+
+// The transcript in pieces. A record's line break goes out before its text,
+// so each piece starts where the previous record's text ended.
 
 // Through the prompt for element (1,1) of the first matrix, line still open.
 inline const std::string kUpToFirstPrompt = [] {

@@ -21,8 +21,8 @@ enum class Record { Finished, Open };
 
 struct ValueCase {
   const char* name;
-  std::vector<std::string> lines;    // for one element, each followed by Enter; a console reads one each
-  std::optional<std::int32_t> value;  // what the element receives; nullopt: a null value leaves it as it was
+  std::vector<std::string> lines;     // for one element, each followed by Enter; a console reads one each
+  std::optional<std::int32_t> value;  // what the element receives; nullopt: it keeps what it held
   int error = 0;                      // the run-time error the statement raises, or 0
   Record record = Record::Finished;   // at an error
   Where where = Where::Both;

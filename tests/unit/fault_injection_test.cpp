@@ -240,8 +240,8 @@ TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
 struct ReadFault {
   const char* name;
   fake::ReadStep step;
-  bool console_only;   // only a console can deliver it
-  int number;  // the report it raises, at an element or at the pause
+  bool console_only;           // only a console can deliver it
+  int number;                  // the report it raises, at an element or at the pause
   std::size_t rest_reads = 0;  // reads that drop the rest of the line before the report
 };
 
@@ -249,7 +249,11 @@ const ReadFault read_faults[] = {
     {"end of file", {fake::ReadStep::Kind::EndOfFile, {}}, false, 6501},
     {"failed read", {fake::ReadStep::Kind::Failure, {}}, false, 6500},
     {"Ctrl+Z before the line end", {fake::ReadStep::Kind::Bytes, "\x1a\r\n"}, false, 6501},
-    {"console line overflowing the buffer", {fake::ReadStep::Kind::Bytes, std::string(140, '7') + "\r\n"}, true, 6407, 1},
+    {"console line overflowing the buffer",
+     {fake::ReadStep::Kind::Bytes, std::string(140, '7') + "\r\n"},
+     true,
+     6407,
+     1},
 };
 
 struct ReportFailure {

@@ -42,7 +42,6 @@ class ListReaderTest : public ProgramTest {
     writer.finish();
   }
 
-
   void start_with_lines(std::vector<std::string> lines, bool console) {
     restart();
     set_devices(console, console);

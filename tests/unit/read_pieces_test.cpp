@@ -81,8 +81,8 @@ TEST_F(ReadPiecesTest, SameResultAsOneRead) {
     if (!c.row.empty()) {
       EXPECT_NE(in_pieces.out.find("=\r\n" + c.row + "\r\n"), std::string::npos) << in_pieces.out;
     }
-    EXPECT_EQ(in_pieces.commands,
-              unit::recorder_runs(c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command}));
+    EXPECT_EQ(in_pieces.commands, unit::recorder_runs(c.command.empty() ? std::vector<std::string>{}
+                                                                        : std::vector<std::string>{c.command}));
     EXPECT_EQ(in_pieces.status, in_one.status);
     EXPECT_EQ(in_pieces.out, in_one.out);
     EXPECT_EQ(in_pieces.err, in_one.err);
