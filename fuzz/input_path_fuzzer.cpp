@@ -128,9 +128,13 @@ Arrangement arrange(const std::uint8_t* data, std::size_t size) {
 // The element prompts written: one per input statement begun.
 int prompts_in(const std::string& out) {
   int count = 0;
-  for (std::size_t at = out.find(".Sutun degerini giriniz:"); at != std::string::npos;
-       at = out.find(".Sutun degerini giriniz:", at + 1)) {
-    ++count;
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      const std::string prompt = matris_test::prompt(i, j);
+      for (std::size_t at = out.find(prompt); at != std::string::npos; at = out.find(prompt, at + prompt.size())) {
+        ++count;
+      }
+    }
   }
   return count;
 }
@@ -157,7 +161,7 @@ bool field_value(const std::string& field, std::int32_t& value) {
 // The two product rows after the heading: "[", an 11-column field, a
 // 12-column field, "]".
 bool product_rows(const std::string& out, std::int32_t (&product)[2][2]) {
-  const std::string heading = "Carpim Matrisi=\r\n";
+  const std::string heading = matris_test::kProductTitle + "\r\n";
   std::size_t at = out.find(heading);
   if (at == std::string::npos) return false;
   at += heading.size();
@@ -251,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                input);
     FUZZ_CHECK(fake_state.spawns.empty(), "a command ran in a failed run", input);
     if (want.error_names_read) {
-      FUZZ_CHECK(out.find("Carpim Matrisi=") == std::string::npos, "a product after a failed element", input);
+      FUZZ_CHECK(out.find(matris_test::kProductTitle) == std::string::npos, "a product after a failed element", input);
     }
     FUZZ_CHECK(fake_state.live_blocks.size() == (want.matrix_held ? 1u : 0u),
                std::to_string(fake_state.live_blocks.size()) + " blocks of storage held at the end", input);

@@ -5,28 +5,12 @@
 
 #include "conio/console_unit.h"
 #include "process_reset.h"
-#include "runtime/run_error_code.h"
 
 namespace harness {
 
 void fail(const std::string& what, const std::string& input) {
   std::fprintf(stderr, "\n*** check failed: %s\n*** input: %s\n", what.c_str(), input.c_str());
   std::abort();
-}
-
-std::string printable(const std::string& bytes) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string shown = "\"";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-      shown.push_back(static_cast<char>(c));
-    } else {
-      shown += "\\x";
-      shown.push_back(hex[c >> 4]);
-      shown.push_back(hex[c & 15]);
-    }
-  }
-  return shown + "\"";
 }
 
 void reset_program(bool stdin_device, bool stdout_device) {
@@ -48,24 +32,14 @@ void script_reads(const std::deque<model::Step>& script) {
 }
 
 std::string report_text(int number, ReportKind kind) {
-  for (RunErrorCode code : all_run_error_codes) {
-    if (static_cast<int>(code) != number) continue;
-    std::string text = "\r\nrun-time error F" + std::to_string(number);
-    switch (kind) {
-      case ReportKind::Read: text += ": READ(CON)\r\n- "; break;
-      case ReportKind::Write: text += ": WRITE(CON)\r\n- "; break;
-      case ReportKind::None: text += "\r\n- "; break;
-    }
-    return text + run_error_message(code) + "\r\n";
-  }
-  return {};
+  return matris_test::is_error_number(number) ? matris_test::report(number, kind) : std::string();
 }
 
 bool single_report(const std::string& err, int& number, ReportKind& kind) {
-  for (RunErrorCode code : all_run_error_codes) {
+  for (const matris_test::ErrorText& e : matris_test::error_texts) {
     for (ReportKind k : {ReportKind::Read, ReportKind::Write, ReportKind::None}) {
-      if (err == report_text(static_cast<int>(code), k)) {
-        number = static_cast<int>(code);
+      if (err == matris_test::report(e.number, k)) {
+        number = e.number;
         kind = k;
         return true;
       }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "expected_bytes.h"
 #include "fake_platform.h"
+#include "printable.h"
 #include "syntax_model.h"
 
 namespace harness {
@@ -22,7 +24,7 @@ namespace harness {
   } while (false)
 
 // A printable form of bytes for the failure messages.
-std::string printable(const std::string& bytes);
+using matris_test::printable;
 
 // Restores the back end and the process-wide state of the program.
 void reset_program(bool stdin_device, bool stdout_device);
@@ -31,10 +33,10 @@ void reset_program(bool stdin_device, bool stdout_device);
 void script_reads(const std::deque<model::Step>& script);
 
 // The statement kind a report names.
-enum class ReportKind { Read, Write, None };
+using ReportKind = matris_test::Kind;
 
 // The exact bytes of the report of error `number` naming `kind`, or an empty
-// text when `number` is no error of the program's table.
+// text when `number` is no error of the tests' table.
 std::string report_text(int number, ReportKind kind);
 
 // True when `err` is exactly one report; gives its number and kind.

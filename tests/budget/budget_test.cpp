@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "request_model.h"
 #include "traced_run.h"
 
@@ -134,7 +134,7 @@ const BudgetCase budget_cases[] = {
     {"ReportConsoleToConsole", {Handle::Terminal, Handle::Terminal}, {"abc"}, 1, 19, 1, 1},
 };
 
-void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.name; }
+using matris_test::PrintTo;
 
 class Budget : public testing::TestWithParam<BudgetCase> {
  protected:
@@ -200,8 +200,7 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   EXPECT_EQ(run.exit_code, c.failing_input == 0 ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogue, Budget, testing::ValuesIn(budget_cases),
-                         [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogue, Budget, testing::ValuesIn(budget_cases), matris_test::case_name);
 
 }  // namespace
 }  // namespace matris_budget

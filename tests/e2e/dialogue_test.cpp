@@ -1,15 +1,15 @@
 // The whole dialogue in every arrangement of the standard handles, the
-// product's 32-bit wrap-around, and the value syntax typed for an element.
+// product's 32-bit wrap-around, and the value syntax typed for an element:
+// what it gives and the errors it raises.
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
+#include "value_syntax.h"
 
 namespace matris_e2e {
 namespace {
@@ -27,7 +27,7 @@ struct HandleMode {
 
 class Dialogue : public ::testing::TestWithParam<HandleMode> {};
 
-void PrintTo(const HandleMode& m, std::ostream* os) { *os << m.name; }
+using matris_test::PrintTo;
 
 TEST_P(Dialogue, ReferenceRunIsExactAndEndsWithStatusZero) {
   const HandleMode& mode = GetParam();
@@ -70,14 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HandleMode{"PipeToTerminal", StdinKind::Pipe, StdoutKind::Terminal, kFullDialogue},
                       HandleMode{"TerminalToDevNull", StdinKind::Terminal, StdoutKind::DevNull, std::nullopt},
                       HandleMode{"TerminalToClosedStdout", StdinKind::Terminal, StdoutKind::Closed, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(Redirected, Dialogue,
                          ::testing::Values(HandleMode{"FileToFile", StdinKind::File, StdoutKind::File, kFullDialogue},
                                            HandleMode{"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, kFullDialogue},
                                            HandleMode{"FileToPipe", StdinKind::File, StdoutKind::Pipe, kFullDialogue},
                                            HandleMode{"PipeToFile", StdinKind::Pipe, StdoutKind::File, kFullDialogue}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // A closed or null standard output counts as a character device; writes to it
 // are lost or swallowed without ending the run.
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandleMode{"PipeToPipeWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe, std::nullopt},
                       HandleMode{"TerminalToPipeWithoutReader", StdinKind::Terminal, StdoutKind::WidowedPipe,
                                  std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // ---------------------------------------------------------------------------
 // The product in 32-bit two's complement, shown in its fields.
@@ -96,11 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProductCase {
   const char* name;
   std::vector<std::string> elements;  // A(1,1) A(1,2) A(2,1) A(2,2) B(1,1) B(1,2) B(2,1) B(2,2)
-  const char* row1;
-  const char* row2;
+  std::string row1;
+  std::string row2;
 };
-
-void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
 
 class Product : public ::testing::TestWithParam<ProductCase> {};
 
@@ -121,111 +119,54 @@ TEST_P(Product, RowsShowTheWrappedProduct) {
 INSTANTIATE_TEST_SUITE_P(
     Redirected, Product,
     ::testing::Values(
-        ProductCase{"MaxTimesTwo",
-                    {"2147483647", "0", "0", "0", "2", "0", "0", "0"},
-                    "[         -2           0]",
-                    kZeroRow.c_str()},
-        ProductCase{
-            "TwoToThe32IsZero", {"65536", "0", "0", "0", "65536", "0", "0", "0"}, kZeroRow.c_str(), kZeroRow.c_str()},
+        ProductCase{"MaxTimesTwo", {"2147483647", "0", "0", "0", "2", "0", "0", "0"}, product_row(-2, 0), kZeroRow},
+        ProductCase{"TwoToThe32IsZero", {"65536", "0", "0", "0", "65536", "0", "0", "0"}, kZeroRow, kZeroRow},
         ProductCase{"MinFillsFirstField",
                     {"-2147483648", "0", "0", "0", "1", "0", "0", "0"},
-                    "[-2147483648           0]",
-                    kZeroRow.c_str()},
-        ProductCase{"SumWraps",
-                    {"2147483647", "2147483647", "0", "0", "1", "0", "1", "0"},
-                    "[         -2           0]",
-                    kZeroRow.c_str()},
+                    product_row(-2147483648, 0),
+                    kZeroRow},
+        ProductCase{
+            "SumWraps", {"2147483647", "2147483647", "0", "0", "1", "0", "1", "0"}, product_row(-2, 0), kZeroRow},
         ProductCase{"MinInSecondFieldKeepsOneBlank",
                     {"1", "0", "0", "0", "0", "-2147483648", "0", "0"},
-                    "[          0 -2147483648]",
-                    kZeroRow.c_str()},
+                    product_row(0, -2147483648),
+                    kZeroRow},
         ProductCase{"SquareWrapsNegative",
                     {"46341", "0", "0", "0", "46341", "0", "0", "0"},
-                    "[-2147479015           0]",
-                    kZeroRow.c_str()},
+                    product_row(-2147479015, 0),
+                    kZeroRow},
         ProductCase{"EveryElementInPlace",
                     {"2", "-3", "5", "7", "11", "13", "-17", "19"},
-                    "[         73         -31]",
-                    "[        -64         198]"},
-        ProductCase{"AllZero", {"0", "0", "0", "0", "0", "0", "0", "0"}, kZeroRow.c_str(), kZeroRow.c_str()}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    product_row(73, -31),
+                    product_row(-64, 198)},
+        ProductCase{"AllZero", {"0", "0", "0", "0", "0", "0", "0", "0"}, kZeroRow, kZeroRow}),
+    case_name);
 
 // ---------------------------------------------------------------------------
-// Lines typed for element (1,1). The others are A(1,2)=2, A(2,1)=3, A(2,2)=4
-// and B the identity, so the first product row shows A(1,1) and then 2; a
-// null value leaves the element at its initial 0. Each statement takes one
-// line, so a value left over on a line must not reach element (1,2).
-
-enum class Where { Both, ConsoleOnly, RedirectedOnly };
-
-struct ValueCase {
-  const char* name;
-  std::vector<std::string> lines;  // typed for element (1,1), Enter after each
-  const char* row1;
-  Where where = Where::Both;
-};
-
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+// The value-syntax table, typed for element (1,1). The others are A(1,2)=2,
+// A(2,1)=3, A(2,2)=4 and B the identity, so the first product row shows
+// A(1,1) and then 2; a null value leaves the element at its initial 0. Each
+// statement takes one line, so a value left over on a line must not reach
+// element (1,2).
 
 const std::vector<std::string> kAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1", ""};
-const char* const kValueRow2 = "[          3           4]";
+const std::string kValueRow2 = product_row(3, 4);
 
-// On a terminal a literal Ctrl+Z is typed behind Ctrl+V.
+// On a terminal control bytes are typed behind Ctrl+V, so that they reach the
+// program as bytes of the line.
 std::string for_terminal(const std::string& line) {
   std::string out;
   for (char ch : line) {
-    if (ch == '\x1a') out += '\x16';
+    if (static_cast<unsigned char>(ch) < 0x20) out += '\x16';
     out += ch;
   }
   return out;
 }
 
-const std::vector<ValueCase> kValueCases = {
-    {"Plain", {"5"}, "[          5           2]"},
-    {"BlanksAround", {"   -17   "}, "[        -17           2]"},
-    {"TabsAround", {"\t-17\t"}, "[        -17           2]"},
-    {"PlusAndLeadingZeros", {"+0042"}, "[         42           2]"},
-    {"Largest", {"2147483647"}, "[ 2147483647           2]"},
-    {"Smallest", {"-2147483648"}, "[-2147483648           2]"},
-    {"SmallestAsHexPattern", {"16#80000000"}, "[-2147483648           2]"},
-    {"RestOfLineDroppedAfterBlank", {"12 34"}, "[         12           2]"},
-    {"RestOfLineDroppedAfterComma", {"12,34"}, "[         12           2]"},
-    {"SlashEndsValue", {"7/"}, "[          7           2]"},
-    {"EmptyLineSkipped", {"", "5"}, "[          5           2]"},
-    {"BlankLineSkipped", {" \t ", "5"}, "[          5           2]"},
-    {"CommaIsNull", {","}, "[          0           2]"},
-    {"CommaThenValueIsNull", {",5"}, "[          0           2]"},
-    {"SlashIsNull", {"/"}, "[          0           2]"},
-    {"RepeatedValue", {"3*5"}, "[          5           2]"},
-    {"RepeatCountAloneIsNull", {"3*"}, "[          0           2]"},
-    {"RepeatThenBlankIsNull", {"3* 9"}, "[          0           2]"},
-    {"RepeatOneThenBlankTakesNext", {"1* 9"}, "[          9           2]"},
-    {"RepeatOneTakesNextLine", {"1*", "9"}, "[          9           2]"},
-    {"RepeatThenCommaIsNull", {"2*,"}, "[          0           2]"},
-    {"MinusAloneIsZero", {"-"}, "[          0           2]"},
-    {"PlusAloneIsZero", {"+"}, "[          0           2]"},
-    {"Hex", {"16#FF"}, "[        255           2]"},
-    {"DefaultRadixLowerCase", {"#ff"}, "[        255           2]"},
-    {"Binary", {"2#1010"}, "[         10           2]"},
-    {"NegativeOctal", {"-8#17"}, "[        -15           2]"},
-    {"AllOnesHex", {"16#FFFFFFFF"}, "[         -1           2]"},
-    {"ThirtyTwoBinaryOnes", {"2#" + std::string(32, '1')}, "[         -1           2]"},
-    {"EmptyQuotesIsNull", {"''"}, "[          0           2]"},
-    {"EmptyParenthesesIsNull", {"()"}, "[          0           2]"},
-    {"CtrlZInsideEndsNumber",
-     {"12\x1a"
-      "34"},
-     "[         12           2]"},
-    {"LongestConsoleLine", {std::string(125, ' ') + "12345"}, "[      12345           2]", Where::ConsoleOnly},
-    {"ValueStraddlesTwoReads", {std::string(129, ' ') + "12345"}, "[      12345           2]", Where::RedirectedOnly},
-    {"CarriageReturnLineEnd", {"5\r"}, "[          5           2]", Where::RedirectedOnly},
-    {"CarriageReturnEndsLine", {"12\r34"}, "[         12           2]", Where::RedirectedOnly},
-};
-
-std::vector<ValueCase> value_cases(Where excluded) {
+std::vector<ValueCase> value_cases_for(bool console) {
   std::vector<ValueCase> out;
-  for (const auto& c : kValueCases) {
-    if (c.where != excluded) out.push_back(c);
+  for (const ValueCase& c : value_cases()) {
+    if (c.holds_for(console)) out.push_back(c);
   }
   return out;
 }
@@ -234,16 +175,25 @@ class ValueSyntax : public ::testing::TestWithParam<ValueCase> {
  protected:
   void check(StdinKind in, StdoutKind out) {
     const ValueCase& c = GetParam();
+    const bool console = in == StdinKind::Terminal;
     std::string bytes;
-    for (const auto& line : c.lines) bytes += (in == StdinKind::Terminal ? for_terminal(line) : line) + "\n";
+    for (const auto& line : c.lines) bytes += (console ? for_terminal(line) : line) + "\n";
     bytes += typed(kAfterFirstElement);
     RunRequest req;
     req.in = in;
     req.out = out;
     req.input = input_of(bytes);
     RunResult r = run_matris(req);
+    if (c.error != 0) {
+      // The shared unit ended the prompt's line, and an open record owes it
+      // another line end; a separate output unit ends it at termination.
+      expect_exit(r, 1);
+      EXPECT_EQ(r.out, kUpToFirstPrompt + "\r\n" + (console && c.record == Record::Open ? "\r\n" : ""));
+      EXPECT_EQ(r.err, report(c.error, Kind::Read));
+      return;
+    }
     expect_exit(r, 0);
-    EXPECT_EQ(r.out, transcript_with_rows(c.row1, kValueRow2));
+    EXPECT_EQ(r.out, transcript_with_rows(product_row(c.value.value_or(0), 2), kValueRow2));
     EXPECT_EQ(r.err, "");
   }
 };
@@ -254,10 +204,8 @@ class RedirectedValueSyntax : public ValueSyntax {};
 TEST_P(ConsoleValueSyntax, ElementReceivesValue) { check(StdinKind::Terminal, StdoutKind::Terminal); }
 TEST_P(RedirectedValueSyntax, ElementReceivesValue) { check(StdinKind::Pipe, StdoutKind::Pipe); }
 
-INSTANTIATE_TEST_SUITE_P(Console, ConsoleValueSyntax, ::testing::ValuesIn(value_cases(Where::RedirectedOnly)),
-                         [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedValueSyntax, ::testing::ValuesIn(value_cases(Where::ConsoleOnly)),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleValueSyntax, ::testing::ValuesIn(value_cases_for(true)), case_name);
+INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedValueSyntax, ::testing::ValuesIn(value_cases_for(false)), case_name);
 
 }  // namespace
 }  // namespace matris_e2e

@@ -1,5 +1,6 @@
 // Shared pieces of the end-to-end tests: typed input, run descriptions and
-// the checks every run goes through.
+// the checks every run goes through, beside the expected bytes that every
+// kind of test shares.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+#include "expected_bytes.h"
 #include "process_runner.h"
 
 namespace matris_e2e {
 
-// The eight elements of the reference dialogue, one per line.
-inline const std::vector<std::string> kElementLines = {"1", "2", "3", "4", "5", "6", "7", "8"};
+// The expected bytes, the case names and the way cases show in messages.
+using namespace matris_test;  // NOLINT(google-build-using-namespace)
 
 // Lines joined with the Enter key (LF) after each.
 inline std::string typed(const std::vector<std::string>& each_line) {

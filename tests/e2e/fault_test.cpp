@@ -1,14 +1,14 @@
-// Faults from outside the program: standard handles that refuse or lose what
-// is written, Ctrl+C while the program waits with its output redirected, and
-// the command escape, which must hand the interpreter nothing but the reply
-// and must find the interpreter only where the platform says.
+// Faults from outside the program: Ctrl+C while the program waits with its
+// output redirected, and the command escape, which must hand the interpreter
+// nothing but the reply and must find the interpreter only where the platform
+// says. Standard handles that refuse or lose what is written are rows of the
+// run-error table (errors_test.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +17,6 @@
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -27,72 +26,6 @@ namespace matris_e2e {
 namespace {
 
 const std::string kRecorder = MATRIS_E2E_RECORDER;
-
-const std::string k6101 = "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n";
-const std::string k6421 = "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
-
-// ---------------------------------------------------------------------------
-// Standard handles that fail.
-
-struct HandleFault {
-  const char* name;
-  StdinKind in;
-  StdoutKind out;
-  StderrKind err;
-  std::string input;
-  int code;
-  std::optional<std::string> out_bytes;  // nullopt where standard output cannot be read back
-  std::string err_bytes;
-};
-
-void PrintTo(const HandleFault& c, std::ostream* os) { *os << c.name; }
-
-class HandleFaults : public ::testing::TestWithParam<HandleFault> {};
-
-TEST_P(HandleFaults, EndsAsTheFailureDecides) {
-  const HandleFault& c = GetParam();
-  RunRequest req;
-  req.in = c.in;
-  req.out = c.out;
-  req.err = c.err;
-  req.input = input_of(c.input);
-  RunResult r = run_matris(req);
-  expect_exit(r, c.code);
-  if (c.out_bytes) {
-    EXPECT_EQ(r.out, *c.out_bytes);
-  }
-  EXPECT_EQ(r.err, c.err_bytes);
-  EXPECT_EQ(r.stdin_terminal, "");
-}
-
-// With standard error closed the report is lost: nothing of it shows on the
-// terminal the dialogue is on, and the status is still 1.
-INSTANTIATE_TEST_SUITE_P(Console, HandleFaults,
-                         ::testing::Values(HandleFault{"StderrClosed", StdinKind::Terminal, StdoutKind::Terminal,
-                                                       StderrKind::Closed, "abc\n", 1, kUpToFirstPrompt + "\r\n", ""},
-                                           HandleFault{"StdoutReadOnly", StdinKind::Terminal, StdoutKind::ReadOnlyFile,
-                                                       StderrKind::Pipe, typed(kElementLines) + "\n", 1, "", k6421}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A pipe without a reader: every write fails with EPIPE, which is no error and
-// no death by SIGPIPE; a report still reaches standard error.
-INSTANTIATE_TEST_SUITE_P(
-    Posix, HandleFaults,
-    ::testing::Values(HandleFault{"PipeWithoutReaderAtError", StdinKind::Pipe, StdoutKind::WidowedPipe,
-                                  StderrKind::Pipe, "abc\n", 1, std::nullopt, k6101},
-                      HandleFault{"PipeWithoutReaderAtErrorFromTerminal", StdinKind::Terminal, StdoutKind::WidowedPipe,
-                                  StderrKind::Pipe, "1\n2\nabc\n", 1, std::nullopt, k6101},
-                      HandleFault{"StderrClosedStdoutWithoutReader", StdinKind::Pipe, StdoutKind::WidowedPipe,
-                                  StderrKind::Closed, "abc\n", 1, std::nullopt, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Standard error closed and standard output full: neither the dialogue nor
-// the report goes anywhere, and the status is still 1.
-INSTANTIATE_TEST_SUITE_P(Handles, HandleFaults,
-                         ::testing::Values(HandleFault{"StderrClosedStdoutFull", StdinKind::File, StdoutKind::DevFull,
-                                                       StderrKind::Closed, typed(kElementLines) + "\n", 1, std::nullopt,
-                                                       ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Ctrl+C (and Ctrl+\, the terminal's other interrupting key) on the terminal
@@ -109,7 +42,7 @@ struct InterruptCase {
   int signal = SIGINT;
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+using matris_test::PrintTo;
 
 class ConsoleInterruptOutputToPipe : public ::testing::TestWithParam<InterruptCase> {};
 
@@ -139,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InterruptCase{"AtPause", typed(kElementLines), kFullDialogueBeforeEnd, kFullDialogueBeforeEnd},
                       InterruptCase{"WhileCommandRuns", typed(kElementLines) + "echo started; sleep 5\n",
                                     kFullDialogueBeforeEnd + "started\n", kFullDialogueBeforeEnd + "started\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // A command that ignores Ctrl+C and goes on running: the program does not
 // wait for it, but ends at once by the interruption.
@@ -176,8 +109,6 @@ struct EscapeCase {
   std::string after;              // lines after the reply
   std::string command;            // the command text the interpreter receives
 };
-
-void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kShellWords = "a;b|c&&d $HOME `e` 'f g' \"h\" \\i > j * ?";
 
@@ -231,10 +162,8 @@ class PosixEscape : public Escape {};
 TEST_P(ConsoleEscape, InterpreterGetsOnlyTheReply) { check(StdinKind::Terminal, StdoutKind::Terminal); }
 TEST_P(PosixEscape, InterpreterGetsOnlyTheReply) { check(StdinKind::Pipe, StdoutKind::Pipe); }
 
-INSTANTIATE_TEST_SUITE_P(Console, ConsoleEscape, ::testing::ValuesIn(kEscapeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Posix, PosixEscape, ::testing::ValuesIn(kEscapeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleEscape, ::testing::ValuesIn(kEscapeCases), case_name);
+INSTANTIATE_TEST_SUITE_P(Posix, PosixEscape, ::testing::ValuesIn(kEscapeCases), case_name);
 
 // Files that a search of the current directory or of PATH would find, each
 // recording that it was run. The default interpreter is /bin/sh as it stands:

@@ -7,13 +7,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
+#include "value_syntax.h"
 
 namespace matris_e2e {
 namespace {
@@ -21,30 +20,16 @@ namespace {
 // The other elements: A(1,2)=2, A(2,1)=3, A(2,2)=4 and B the identity, so the
 // first product row shows A(1,1) and 2; an empty reply ends the run.
 const std::vector<std::string> kAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1", ""};
-const char* const kSecondRow = "[          3           4]";
+const std::string kSecondRow = product_row(3, 4);
 
-std::string right_aligned(const std::string& digits, std::size_t width) {
-  return std::string(width - digits.size(), ' ') + digits;
-}
+// The first product row when A(1,1) is `value`.
+std::string first_row(std::int64_t value) { return product_row(value, 2); }
 
-// The first product row when A(1,1) is `value`: the number ends in column 12,
-// the 2 in column 24.
-std::string first_row(std::int64_t value) {
-  return "[" + right_aligned(std::to_string(value), 11) + right_aligned("2", 12) + "]";
-}
-
-std::string prompt(int i, int j) {
-  return std::string(10, ' ') + std::to_string(i) + ".Satir,           " + std::to_string(j) +
-         ".Sutun degerini giriniz:";
-}
-
-const std::string k6100 = "\r\nrun-time error F6100: READ(CON)\r\n- INTEGER overflow on input\r\n";
-const std::string k6101 = "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n";
-const std::string k6407 = "\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n";
-const std::string k6501 = "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
-const std::string k6504 = "\r\nrun-time error F6504: READ(CON)\r\n- invalid number in input\r\n";
-
-enum class Where { Both, ConsoleOnly, RedirectedOnly };
+const std::string k6100 = report(6100, Kind::Read);
+const std::string k6101 = report(6101, Kind::Read);
+const std::string k6407 = report(6407, Kind::Read);
+const std::string k6501 = report(6501, Kind::Read);
+const std::string k6504 = report(6504, Kind::Read);
 
 struct HostileCase {
   const char* name;
@@ -58,7 +43,7 @@ struct HostileCase {
   Where where = Where::Both;
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+using matris_test::PrintTo;
 
 std::string bytes(std::initializer_list<int> values) {
   std::string s;
@@ -187,9 +172,9 @@ TEST_P(ConsoleHostileInput, DefinedResult) { check(StdinKind::Terminal); }
 TEST_P(RedirectedHostileInput, DefinedResult) { check(StdinKind::File); }
 
 INSTANTIATE_TEST_SUITE_P(Console, ConsoleHostileInput, ::testing::ValuesIn(cases_for(Where::RedirectedOnly)),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedHostileInput, ::testing::ValuesIn(cases_for(Where::ConsoleOnly)),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // Ctrl+D after characters hands the line over without a line end; the record
 // still ends there, and the next element is read from the next line.

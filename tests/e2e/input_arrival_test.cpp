@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -22,7 +20,7 @@ namespace matris_e2e {
 namespace {
 
 const std::string kRecorder = MATRIS_E2E_RECORDER;
-const std::string k6407 = "\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n";
+const std::string k6407 = report(6407, Kind::Read);
 
 std::vector<InputChunk> pieces_with_pause(const std::vector<std::string>& pieces, int pause_ms) {
   std::vector<InputChunk> chunks;
@@ -45,7 +43,7 @@ struct PiecesCase {
   std::string out;
 };
 
-void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.name; }
+using matris_test::PrintTo;
 
 class RedirectedPieces : public ::testing::TestWithParam<PiecesCase> {};
 
@@ -68,18 +66,17 @@ TEST_P(RedirectedPieces, SameAsOneFile) {
   EXPECT_EQ(from_file.err, in_pieces.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Redirected, RedirectedPieces,
-    ::testing::Values(PiecesCase{"ValueAcrossTwoWrites",
-                                 {"12", "34\n0\n0\n1\n1\n0\n0\n1\n\n"},
-                                 transcript_with_rows("[       1234           0]", "[          0           1]")},
-                      PiecesCase{"RepeatCountAcrossWrites",
-                                 {"1", "*7\n2\n3\n4\n1\n0\n0\n1\n\n"},
-                                 transcript_with_rows("[          7           2]", "[          3           4]")},
-                      PiecesCase{"LineEndInAWriteOfItsOwn",
-                                 {"5", "\n", "6\n7\n8\n1\n2\n3\n4\n", "\n"},
-                                 transcript_with_rows("[         23          34]", "[         31          46]")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedPieces,
+                         ::testing::Values(PiecesCase{"ValueAcrossTwoWrites",
+                                                      {"12", "34\n0\n0\n1\n1\n0\n0\n1\n\n"},
+                                                      transcript_with_rows(product_row(1234, 0), product_row(0, 1))},
+                                           PiecesCase{"RepeatCountAcrossWrites",
+                                                      {"1", "*7\n2\n3\n4\n1\n0\n0\n1\n\n"},
+                                                      transcript_with_rows(product_row(7, 2), product_row(3, 4))},
+                                           PiecesCase{"LineEndInAWriteOfItsOwn",
+                                                      {"5", "\n", "6\n7\n8\n1\n2\n3\n4\n", "\n"},
+                                                      transcript_with_rows(product_row(23, 34), product_row(31, 46))}),
+                         case_name);
 
 // A driver that writes each line only once the prompt for it is shown: a read
 // that ends in LF is complete, so the program never waits for more.
@@ -169,8 +166,6 @@ struct LateCase {
   std::string out;
 };
 
-void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
-
 class PosixNonBlockingInput : public ::testing::TestWithParam<LateCase> {};
 
 TEST_P(PosixNonBlockingInput, WaitsForLateData) {
@@ -193,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                                kFullDialogue},
                       LateCase{"RestOfAValueLate",
                                {InputChunk{"12", "", 0}, InputChunk{"34\n0\n0\n1\n1\n0\n0\n1\n\n", "", 250}},
-                               transcript_with_rows("[       1234           0]", "[          0           1]")}),
-    [](const auto& info) { return std::string(info.param.name); });
+                               transcript_with_rows(product_row(1234, 0), product_row(0, 1))}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // Ctrl+D after some characters at a terminal ends the line as Enter would,
@@ -207,8 +202,6 @@ struct CtrlDCase {
   std::string err;
   int status;
 };
-
-void PrintTo(const CtrlDCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleCtrlD : public ::testing::TestWithParam<CtrlDCase> {};
 
@@ -226,12 +219,11 @@ TEST_P(ConsoleCtrlD, EndsTheLineAsEnterWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Console, ConsoleCtrlD,
-    ::testing::Values(CtrlDCase{"ShortLine", "12",
-                                transcript_with_rows("[         12           2]", "[          3           4]"), "", 0},
+    ::testing::Values(CtrlDCase{"ShortLine", "12", transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
                       CtrlDCase{"LineOf130", std::string(128, ' ') + "12",
-                                transcript_with_rows("[         12           2]", "[          3           4]"), "", 0},
+                                transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
                       CtrlDCase{"LineOf131", std::string(129, ' ') + "12", kUpToFirstPrompt + "\r\n\r\n", k6407, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // At the pause the characters before Ctrl+D are the whole reply.
 TEST(ConsoleCtrlDAtPause, CharactersAreTheWholeReply) {
@@ -265,8 +257,6 @@ struct ShellCase {
   std::string out;    // the program's output
   std::string err;
 };
-
-void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleShellAfterLongLine : public ::testing::TestWithParam<ShellCase> {};
 
@@ -303,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShellCase{"OverflowAtAnElement", kOverflowingLine, kUpToFirstPrompt + "\r\n\r\n", k6407},
                       ShellCase{"LongPauseReply", typed(kElementLines) + kReadingReply + "for-the-command\n",
                                 kFullDialogueBeforeEnd + "got=for-the-command\n" + kFinalLineEnd, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace matris_e2e

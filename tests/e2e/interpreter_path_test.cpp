@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -34,7 +32,7 @@ struct ComspecPathCase {
   bool recorder_runs;  // false: the program falls back to /bin/sh
 };
 
-void PrintTo(const ComspecPathCase& c, std::ostream* os) { *os << c.name; }
+using matris_test::PrintTo;
 
 // A path of exactly `length` bytes under `dir`: directories of up to 200
 // bytes each, then a file name.
@@ -93,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Posix, PosixComspecPath,
                                            ComspecPathCase{"FarLonger", 3 * PATH_MAX, Entry::Nothing, false},
                                            ComspecPathCase{"DirectoryAtTheLongPath", 1228, Entry::Directory, false},
                                            ComspecPathCase{"DirectoryAtAShortPath", 300, Entry::Directory, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 }  // namespace
 }  // namespace matris_e2e

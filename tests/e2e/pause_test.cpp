@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -35,7 +33,7 @@ struct ReplyCase {
   std::optional<std::string> command;  // nullopt: nothing is run
 };
 
-void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+using matris_test::PrintTo;
 
 class PauseReply : public ::testing::TestWithParam<ReplyCase> {
  protected:
@@ -89,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsolePauseReply,
                                            ReplyCase{"Line126Whole", k200.substr(0, 126) + "\n", k200.substr(0, 126)},
                                            ReplyCase{"Line127Cut", k200.substr(0, 127) + "\n", k200.substr(0, 126)},
                                            ReplyCase{"Line200Cut", k200 + "\n", k200.substr(0, 126)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // From a file or pipe the reply is the next line of the stream, up to 128 bytes.
 INSTANTIATE_TEST_SUITE_P(Posix, RedirectedPauseReply,
@@ -102,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Posix, RedirectedPauseReply,
                                            ReplyCase{"LastLineWithoutLineEnd", "ver", std::string("ver")},
                                            ReplyCase{"OnlyTheNextLine", "ver\nmore\n", std::string("ver")},
                                            ReplyCase{"Line200Cut", k200 + "\n", k200.substr(0, 128)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // ---------------------------------------------------------------------------
 // How the interpreter is found.
@@ -176,8 +174,6 @@ struct ShellCase {
   const char* file_bytes = nullptr;
 };
 
-void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.name; }
-
 class Shell : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(Shell, CommandRunsAndProgramStatusStaysZero) {
@@ -210,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Posix, Shell,
                                                      StdoutKind::Terminal, "exit 3", kFullDialogue},
                                            ShellCase{"OutputOnConsole", StdinKind::Terminal, StdoutKind::Terminal,
                                                      "echo hello", kFullDialogueBeforeEnd + "hello\n" + kFinalLineEnd}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // ---------------------------------------------------------------------------
 // Ctrl+C: no handler, so the process dies by SIGINT at once, without the final
@@ -222,8 +218,6 @@ struct InterruptCase {
   std::string wait_for;  // Ctrl+C is typed once standard output shows this
   std::string out_bytes;
 };
-
-void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 
@@ -252,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptCase{"AtPause", typed(kElementLines), kFullDialogueBeforeEnd, kFullDialogueBeforeEnd},
         InterruptCase{"WhileCommandRuns", typed(kElementLines) + "echo started; sleep 5\n",
                       kFullDialogueBeforeEnd + "started\n", kFullDialogueBeforeEnd + "started\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace matris_e2e

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,7 +19,6 @@
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -37,10 +35,8 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 const std::string kRecorder = MATRIS_E2E_RECORDER;
 const std::string kSignalLauncher = MATRIS_E2E_SIGNAL_LAUNCHER;
 
-const std::string k6101 = "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n";
-const std::string k6422 = "\r\nrun-time error F6422: WRITE(CON)\r\n- no space left on device\r\n";
-
-const std::string kReferenceInput = typed(kElementLines) + "\n";
+const std::string k6101 = report(6101, Kind::Read);
+const std::string k6422 = report(6422, Kind::Write);
 
 std::vector<std::string> with_program(std::vector<std::string> front) {
   for (const std::string& word : program_command()) front.push_back(word);
@@ -65,7 +61,7 @@ struct FileSizeCase {
   int code;
 };
 
-void PrintTo(const FileSizeCase& c, std::ostream* os) { *os << c.name; }
+using matris_test::PrintTo;
 
 class PosixFileSizeLimit : public ::testing::TestWithParam<FileSizeCase> {};
 
@@ -101,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileSizeCase{"FinalLineEnd", kFullDialogue.size() - 1, false, kReferenceInput,
                                    kFullDialogue.substr(0, kFullDialogue.size() - 1), "", 0},
                       FileSizeCase{"Report", 10, true, "abc\n", kUpToFirstPrompt + "\r\n", k6101.substr(0, 10), 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // The command of the pause gets SIGXFSZ at its default action back: a write
 // past the limit kills it (128 + 25), as it would outside the program.
@@ -134,8 +130,6 @@ struct NonBlockingCase {
   std::string err;
   int code;
 };
-
-void PrintTo(const NonBlockingCase& c, std::ostream* os) { *os << c.name; }
 
 // Fills a non-blocking pipe until it takes no more; returns what it wrote.
 std::string fill(int fd) {
@@ -217,7 +211,7 @@ TEST_P(PosixNonBlockingOutput, EveryByteArrives) {
 INSTANTIATE_TEST_SUITE_P(Posix, PosixNonBlockingOutput,
                          ::testing::Values(NonBlockingCase{"Output", 1, kReferenceInput, kFullDialogue, "", 0},
                                            NonBlockingCase{"Report", 2, "abc\n", kUpToFirstPrompt + "\r\n", k6101, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // ---------------------------------------------------------------------------
 // A caller that blocks or ignores signals before it starts the program. A
@@ -231,8 +225,6 @@ struct CallerSignalsCase {
   const char* ignored;
   std::vector<std::string> command_signals;  // what the recorder finds
 };
-
-void PrintTo(const CallerSignalsCase& c, std::ostream* os) { *os << c.name; }
 
 class PosixCallerSignals : public ::testing::TestWithParam<CallerSignalsCase> {
  protected:
@@ -293,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "PIPE,XFSZ,CHLD",
                           "PIPE,XFSZ,CHLD",
                           {"SIGPIPE=changed", "SIGXFSZ=changed", "blocked=PIPE,XFSZ,CHLD"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace matris_e2e

@@ -23,27 +23,31 @@ struct AllocationCase {
   std::string absent;  // text that must not have been written
 };
 
-const std::string heap = unit::plain_report("6700", "heap space limit exceeded");
-const std::string out_of_memory = unit::plain_report("6717", "out of memory");
-const std::string temporary = unit::plain_report("6763", "cannot allocate array temporary - out of memory");
-const std::string last_prompt = "          2.Satir,           2.Sutun degerini giriniz:";
-const std::string last_row = "[         43          50]";
+const std::string heap = unit::report(6700, unit::Kind::None);
+const std::string out_of_memory = unit::report(6717, unit::Kind::None);
+const std::string temporary = unit::report(6763, unit::Kind::None);
+const std::string last_prompt = matris_test::prompt(2, 2);
+const std::string& last_row = matris_test::kReferenceRow2;
+const std::string first_heading = matris_test::kFirstMatrixHeading;
+const std::string first_prompt = matris_test::prompt(1, 1);
+// The second heading follows the last prompt of the first matrix and an empty line.
+const std::string second_heading = matris_test::prompt(2, 2) + "\r\n\r\n" + matris_test::kSecondMatrixHeading;
+const std::string product_title = matris_test::kProductTitle;
+const std::string& pause_text = matris_test::kPauseText;
 
 const AllocationCase allocation_cases[] = {
     {"the unit", Step::FirstUnit, true, heap, "", false, ""},
     {"the input unit", Step::FirstUnit, false, heap, "", false, ""},
     {"the output unit", Step::OutputUnit, false, heap, "", false, ""},
-    {"first matrix", Step::FirstMatrix, true, out_of_memory, "Ilk matrisin degerlerini giriniz:", true, "Satir"},
-    {"first matrix", Step::FirstMatrix, false, out_of_memory, "Ilk matrisin degerlerini giriniz:", true, "Satir"},
-    {"second matrix", Step::SecondMatrix, true, out_of_memory,
-     "2.Sutun degerini giriniz:\r\n\r\nIkinci matrisin degerlerini giriniz:", true, ""},
-    {"second matrix", Step::SecondMatrix, false, out_of_memory,
-     "2.Sutun degerini giriniz:\r\n\r\nIkinci matrisin degerlerini giriniz:", true, ""},
+    {"first matrix", Step::FirstMatrix, true, out_of_memory, first_heading, true, first_prompt},
+    {"first matrix", Step::FirstMatrix, false, out_of_memory, first_heading, true, first_prompt},
+    {"second matrix", Step::SecondMatrix, true, out_of_memory, second_heading, true, ""},
+    {"second matrix", Step::SecondMatrix, false, out_of_memory, second_heading, true, ""},
     // On the console the last element's line ended the prompt line; redirected, it is still open.
-    {"product temporary", Step::ProductTemporary, true, temporary, last_prompt + "\r\n", false, "Carpim"},
-    {"product temporary", Step::ProductTemporary, false, temporary, last_prompt, true, "Carpim"},
-    {"pause message", Step::PauseMessage, true, heap, last_row + "\r\n", true, "Programi"},
-    {"pause message", Step::PauseMessage, false, heap, last_row + "\r\n", true, "Programi"},
+    {"product temporary", Step::ProductTemporary, true, temporary, last_prompt + "\r\n", false, product_title},
+    {"product temporary", Step::ProductTemporary, false, temporary, last_prompt, true, product_title},
+    {"pause message", Step::PauseMessage, true, heap, last_row + "\r\n", true, pause_text},
+    {"pause message", Step::PauseMessage, false, heap, last_row + "\r\n", true, pause_text},
 };
 
 std::size_t allocation_index(Step step, bool console) {
@@ -75,7 +79,7 @@ TEST_F(AllocationTest, EachAllocationFailingInTurn) {
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
       set_devices(h.stdin_device, h.stdout_device);
-      unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, h.stdin_device);
+      unit::queue_reference_input(h.stdin_device);
       fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
 
       EXPECT_EQ(run_program(), 1);
@@ -110,7 +114,7 @@ TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
     SCOPED_TRACE(h.name);
     restart();
     set_devices(h.stdin_device, h.stdout_device);
-    unit::queue_lines({"1", "2", "3", "4", "5", "6", "7", "8", ""}, h.stdin_device);
+    unit::queue_reference_input(h.stdin_device);
     const std::size_t count = allocation_index(Step::PauseMessage, h.shared()) + 1;
     // An allocation past the last one listed would fail and end the run.
     fake::state().failing_allocations.insert(count);

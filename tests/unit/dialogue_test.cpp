@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expected_bytes.h"
 #include "program_fixture.h"
 
 namespace {
@@ -8,12 +9,9 @@ using DialogueTest = ProgramTest;
 
 TEST_F(DialogueTest, RedirectedDialogueEndsWithPauseAndFinalLineEnd) {
   set_devices(false, false);
-  fake::queue_bytes("1\n2\n3\n4\n5\n6\n7\n8\n\n");
+  fake::queue_bytes(matris_test::kReferenceInput);
   EXPECT_EQ(run_program(), 0);
-  const std::string o = out();
-  EXPECT_NE(o.find("\r\n[         19          22]\r\n[         43          50]\r\n"
-                   "Programi sonlandirmak icin enter a basiniz.\r\n\r\n"),
-            std::string::npos);
+  EXPECT_EQ(out(), matris_test::kFullDialogue);
   EXPECT_EQ(err(), "");
 }
 

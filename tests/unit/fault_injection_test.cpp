@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/banner.h"
+#include "printable.h"
 #include "program_fixture.h"
 #include "unit_support.h"
 
@@ -43,12 +43,6 @@ struct Event {
 bool is_write(const Event& e) { return e.part != Part::ElementRead && e.part != Part::ReplyRead; }
 
 const std::string crlf = "\r\n";
-const std::string pause_text = "Programi sonlandirmak icin enter a basiniz.";
-
-std::string prompt_text(int i, int j) {
-  return std::string(10, ' ') + std::to_string(i) + ".Satir, " + std::string(10, ' ') + std::to_string(j) +
-         ".Sutun degerini giriniz:";
-}
 
 // The run of the program with the elements 1..8 and an empty reply, by the
 // line rules of the output records: on the shared unit an input statement
@@ -57,19 +51,19 @@ std::string prompt_text(int i, int j) {
 class RunModel {
  public:
   explicit RunModel(bool shared) : shared_(shared) {
-    for (const FixedText& row : banner_rows) record(std::string(row.text, static_cast<std::size_t>(row.length)));
+    for (const std::string& row : matris_test::kBannerRows) record(row);
     record("");
-    record("Ilk matrisin degerlerini giriniz:");
+    record(matris_test::kFirstMatrixHeading);
     matrix();
     record("");
-    record("Ikinci matrisin degerlerini giriniz:");
+    record(matris_test::kSecondMatrixHeading);
     matrix();
     record("");
-    record("Carpim Matrisi=");
-    record(std::string(1, '[').append(9, ' ').append("19").append(10, ' ').append("22]"));
-    record(std::string(1, '[').append(9, ' ').append("43").append(10, ' ').append("50]"));
+    record(matris_test::kProductTitle);
+    record(matris_test::kReferenceRow1);
+    record(matris_test::kReferenceRow2);
     if (open_) add(Part::PauseLineEnd, crlf);
-    add(Part::PauseLine, pause_text + crlf);
+    add(Part::PauseLine, matris_test::kPauseText + crlf);
     add(Part::ReplyRead, "");
     if (open_) add(Part::FinalLineEnd, crlf);
   }
@@ -90,7 +84,7 @@ class RunModel {
   void matrix() {
     for (int i = 1; i <= 2; ++i) {
       for (int j = 1; j <= 2; ++j) {
-        record(prompt_text(i, j));
+        record(matris_test::prompt(i, j));
         if (shared_ && open_) add(Part::InputLineEnd, crlf);
         add(Part::ElementRead, "");
         if (shared_) open_ = false;  // the statement's record ended the line
@@ -103,7 +97,7 @@ class RunModel {
   std::vector<Event> events_;
 };
 
-const std::vector<std::string> element_lines = {"1", "2", "3", "4", "5", "6", "7", "8"};
+const std::vector<std::string>& element_lines = matris_test::kElementLines;
 
 // One read per line, as a console delivers them and as a pipe may.
 void queue_line(const std::string& line, bool console) { fake::queue_bytes(line + (console ? "\r\n" : "\n")); }
@@ -124,9 +118,8 @@ std::vector<fake::WriteRequest> writes_of(const std::vector<Event>& events, std:
 std::string show(const std::vector<fake::WriteRequest>& writes) {
   std::string text;
   for (const fake::WriteRequest& w : writes) {
-    text += (w.handle == StdHandle::Error ? "err[" : w.handle == StdHandle::Output ? "out[" : "in[");
-    for (char c : w.bytes) text += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    text += "]\n";
+    text += (w.handle == StdHandle::Error ? "err " : w.handle == StdHandle::Output ? "out " : "in ");
+    text += matris_test::printable(w.bytes) + "\n";
   }
   return text;
 }
@@ -177,9 +170,9 @@ const FailureKind failure_kinds[] = {
 std::string record_text_report(WriteFailure failure) {
   switch (failure) {
     case WriteFailure::DiskFull:
-    case WriteFailure::None: return unit::write_report("6422", "no space left on device");
+    case WriteFailure::None: return unit::report(6422, unit::Kind::Write);
     case WriteFailure::AccessDenied:
-    case WriteFailure::LockViolation: return unit::write_report("6421", "file read-only or locked against writing");
+    case WriteFailure::LockViolation: return unit::report(6421, unit::Kind::Write);
     case WriteFailure::Other: return "";
   }
   return "";
@@ -247,21 +240,19 @@ TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
 struct ReadFault {
   const char* name;
   fake::ReadStep step;
-  bool console_only;   // only a console can deliver it
-  const char* number;  // the report it raises, at an element or at the pause
-  const char* message;
+  bool console_only;           // only a console can deliver it
+  int number;                  // the report it raises, at an element or at the pause
   std::size_t rest_reads = 0;  // reads that drop the rest of the line before the report
 };
 
 const ReadFault read_faults[] = {
-    {"end of file", {fake::ReadStep::Kind::EndOfFile, {}}, false, "6501", "end of file encountered"},
-    {"failed read", {fake::ReadStep::Kind::Failure, {}}, false, "6500", "file not open for reading or file locked"},
-    {"Ctrl+Z before the line end", {fake::ReadStep::Kind::Bytes, "\x1a\r\n"}, false, "6501", "end of file encountered"},
+    {"end of file", {fake::ReadStep::Kind::EndOfFile, {}}, false, 6501},
+    {"failed read", {fake::ReadStep::Kind::Failure, {}}, false, 6500},
+    {"Ctrl+Z before the line end", {fake::ReadStep::Kind::Bytes, "\x1a\r\n"}, false, 6501},
     {"console line overflowing the buffer",
      {fake::ReadStep::Kind::Bytes, std::string(140, '7') + "\r\n"},
      true,
-     "6407",
-     "terminal buffer overflow",
+     6407,
      1},
 };
 
@@ -314,8 +305,7 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
             expect_writes(writes_of(events, events.size()));
             continue;
           }
-          const std::string report = at_pause ? unit::write_report(fault.number, fault.message)
-                                              : unit::read_report(fault.number, fault.message);
+          const std::string report = unit::report(fault.number, at_pause ? unit::Kind::Write : unit::Kind::Read);
           expected.push_back({StdHandle::Error, rf.fails ? "" : report});
           if (at.line_open) expected.push_back({StdHandle::Output, crlf});
           EXPECT_EQ(status, 1);

@@ -23,9 +23,9 @@ const fake::ReadStep aborted = {Kind::Aborted, {}};
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
-const std::string end_of_file_report = unit::read_report("6501", "end of file encountered");
-const std::string read_failure_report = unit::read_report("6500", "file not open for reading or file locked");
-const std::string overflow_report = unit::read_report("6407", "terminal buffer overflow");
+const std::string end_of_file_report = unit::report(6501, unit::Kind::Read);
+const std::string read_failure_report = unit::report(6500, unit::Kind::Read);
+const std::string overflow_report = unit::report(6407, unit::Kind::Read);
 
 struct RecordCase {
   const char* name;
@@ -165,17 +165,26 @@ TEST_F(InputRecordTest, OverflowDropsTheRestOfATypedLineOnly) {
   }
 }
 
+// A read without a line end still ends its record: at a console the next
+// statement reads the next line; redirected, the end of the input follows.
 TEST_F(InputRecordTest, ShortReadGetsALineEnd) {
   for (bool console : {true, false}) {
     SCOPED_TRACE(console ? "console" : "redirected");
     restart();
     set_devices(console, console);
     fake::queue_bytes("42");
+    if (console) fake::queue_bytes("7\r\n");
     create_console_units();
-    EXPECT_EQ(fill_input_record(*console_unit), '4');
-    EXPECT_EQ(console_unit->pos, 1);
-    EXPECT_EQ(console_unit->last, 2);
-    EXPECT_EQ(console_unit->record[2], '\n');
+    std::int32_t elements[2] = {};
+    read_integer_statement(elements[0]);
+    EXPECT_EQ(elements[0], 42);
+    if (console) {
+      read_integer_statement(elements[1]);
+      EXPECT_EQ(elements[1], 7);
+    } else {
+      EXPECT_EQ(status_of([&elements] { read_integer_statement(elements[1]); }), 1);
+      EXPECT_EQ(err(), end_of_file_report);
+    }
   }
 }
 
@@ -211,7 +220,11 @@ TEST_F(InputRecordTest, RedirectedStatementsContinueAfterTheLineEnd) {
   EXPECT_EQ(elements[1], 2);
   EXPECT_EQ(elements[2], 3);
   EXPECT_EQ(fake::state().read_capacities.size(), 1u);
-  EXPECT_EQ(console_unit->pos, console_unit->last + 1);
+  // The read is used up: one more statement meets the end of the input.
+  std::int32_t more = 0;
+  EXPECT_EQ(status_of([&more] { read_integer_statement(more); }), 1);
+  EXPECT_EQ(err(), end_of_file_report);
+  EXPECT_EQ(fake::state().read_capacities.size(), 2u);
 }
 
 }  // namespace

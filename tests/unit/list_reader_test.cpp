@@ -3,148 +3,45 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
-#include <map>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "conio/console_unit.h"
 #include "conio/list_reader.h"
+#include "conio/list_writer.h"
+#include "printable.h"
 #include "program_fixture.h"
+#include "runtime/exit_program.h"
+#include "runtime/finish_console_io.h"
 #include "unit_support.h"
+#include "value_syntax.h"
 
 namespace {
 
-constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t sentinel = 777;  // what the element holds before the statement
 
-const std::map<std::string, std::string> messages = {
-    {"6100", "INTEGER overflow on input"},
-    {"6101", "invalid INTEGER"},
-    {"6302", "multiple radix specifiers"},
-    {"6303", "illegal radix specifier"},
-    {"6407", "terminal buffer overflow"},
-    {"6501", "end of file encountered"},
-    {"6502", "positive integer expected in repeat field"},
-    {"6503", "multiple repeat field"},
-    {"6504", "invalid number in input"},
-};
-
-enum class Mode { Both, RedirectedOnly };
-
-struct ScanCase {
-  std::vector<std::string> lines;  // one element's input; a line "99" follows
-  std::string error;               // the error number, or empty
-  std::int32_t value;              // the element after the statement
-  std::size_t console_reads;       // lines the statement takes on a console
-  Mode mode;
-};
-
-ScanCase gives(std::vector<std::string> lines, std::int32_t value, std::size_t reads = 1) {
-  return {std::move(lines), "", value, reads, Mode::Both};
-}
-ScanCase fails(std::vector<std::string> lines, const std::string& error, std::size_t reads = 1) {
-  return {std::move(lines), error, 0, reads, Mode::Both};
-}
-ScanCase redirected(ScanCase c) {
-  c.mode = Mode::RedirectedOnly;
-  return c;
-}
-
-const std::string ones_32(32, '1');
-const std::string hundred_ones(100, '1');
-
-const ScanCase scan_cases[] = {
-    gives({"5"}, 5),
-    gives({"   -17  \t "}, -17),
-    gives({"\t+0042"}, 42),
-    gives({"2147483647"}, 2147483647),
-    fails({"2147483648"}, "6100"),
-    fails({"99999999999"}, "6100"),
-    gives({"-2147483648"}, int32_min),
-    fails({"-2147483649"}, "6100"),
-    fails({"-02147483648"}, "6100"),
-    gives({"16#80000000"}, int32_min),
-    gives({"12 34"}, 12),
-    gives({"12,34"}, 12),
-    gives({"7/"}, 7),
-    gives({"12\r34"}, 12),
-    gives({"", " \t ", "5"}, 5, 3),
-    gives({","}, sentinel),
-    gives({",5"}, sentinel),
-    gives({"  , 5"}, sentinel),
-    gives({"/"}, sentinel),
-    gives({"/5"}, sentinel),
-    gives({"3*5"}, 5),
-    gives({"3*"}, sentinel),
-    gives({"3* 9"}, sentinel),
-    gives({"1* 9"}, 9),
-    gives({"1*", "9"}, 9, 2),
-    gives({"2*,"}, sentinel),
-    gives({"2*/"}, sentinel),
-    fails({"0*5"}, "6502"),
-    fails({"-2*5"}, "6502"),
-    fails({"*5"}, "6502"),
-    fails({"2*3*4"}, "6503"),
-    fails({"x*5"}, "6101"),
-    fails({"1.5"}, "6101"),
-    fails({"1e3"}, "6101"),
-    fails({"abc"}, "6101"),
-    fails({"5-3"}, "6101"),
-    fails({"12)"}, "6101"),
-    gives({"-"}, 0),
-    gives({"+"}, 0),
-    gives({"16#FF"}, 255),
-    gives({"#ff"}, 255),
-    gives({"2#1010"}, 10),
-    gives({"-8#17"}, -15),
-    gives({"16#FFFFFFFF"}, -1),
-    gives({"2#" + ones_32}, -1),
-    fails({"2#" + ones_32 + "1"}, "6100"),
-    fails({"16#100000000"}, "6100"),
-    fails({"1#0"}, "6303"),
-    fails({"37#1"}, "6303"),
-    fails({"16#1#2"}, "6302"),
-    fails({"16#G"}, "6101"),
-    fails({"'5'"}, "6504"),
-    fails({"\"5\""}, "6504"),
-    fails({"(5)"}, "6504"),
-    fails({"( 5 , 6 )"}, "6504"),
-    gives({"''"}, sentinel),
-    gives({"\"\""}, sentinel),
-    gives({"()"}, sentinel),
-    gives({"12\x1a"
-           "34"},
-          12),
-    // An unclosed parenthesis reads on, over empty lines, to its closing one.
-    fails({"(5", "", "  6 )"}, "6504", 3),
-    // The record after an open quote loses its first byte: the apostrophe
-    // that starts it does not close the value, the second one does.
-    gives({"'", "''"}, sentinel, 2),
-    // Value texts longer than the 259 bytes kept.
-    fails({"(" + hundred_ones, hundred_ones, hundred_ones + ")"}, "6504", 3),
-    redirected(gives({std::string(300, '0') + "5"}, 5)),
-    redirected(gives({"-" + std::string(300, '0') + "5"}, -5)),
-    redirected(gives({"16#" + std::string(300, '0') + "FF"}, 255)),
-    redirected(fails({std::string(300, '9')}, "6100")),
-    redirected(gives({std::string(200, ' ') + "42"}, 42)),
-};
+using matris_test::printable;
+using matris_test::Record;
+using matris_test::ValueCase;
 
 std::string describe(const std::vector<std::string>& lines) {
   std::string shown;
-  for (const std::string& line : lines) {
-    shown += "[";
-    for (unsigned char c : line)
-      shown += c < 0x20 ? std::string{'^', static_cast<char>(c + 64)} : std::string(1, static_cast<char>(c));
-    shown += "]";
-  }
-  return shown.size() > 120 ? shown.substr(0, 120) + "..." : shown;
+  for (const std::string& line : lines) shown += printable(line, 40);
+  return shown;
 }
 
 // Runs each case afresh over `lines` and then a line "99", which shows where
 // the next statement would start.
 class ListReaderTest : public ProgramTest {
  protected:
+  static void write_text_statement(const char* text) {
+    ListWriter writer;
+    writer.begin();
+    writer.put_characters(text, static_cast<std::int32_t>(std::strlen(text)));
+    writer.finish();
+  }
+
   void start_with_lines(std::vector<std::string> lines, bool console) {
     restart();
     set_devices(console, console);
@@ -154,26 +51,32 @@ class ListReaderTest : public ProgramTest {
   }
 };
 
+// Each statement follows a prompt, so that the line the prompt leaves open
+// shows whether the statement's record was finished at an error.
 TEST_F(ListReaderTest, OneElementFromEachInput) {
   for (bool console : {true, false}) {
-    for (const ScanCase& c : scan_cases) {
-      if (console && c.mode == Mode::RedirectedOnly) continue;
-      SCOPED_TRACE(describe(c.lines) + (console ? " on a console" : " redirected"));
+    for (const ValueCase& c : matris_test::value_cases()) {
+      if (!c.holds_for(console)) continue;
+      SCOPED_TRACE(std::string(c.name) + " " + describe(c.lines) + (console ? " on a console" : " redirected"));
       start_with_lines(c.lines, console);
+      register_exit_step(finish_console_io);
+      write_text_statement("p");
 
       std::int32_t element = sentinel;
-      if (!c.error.empty()) {
+      if (c.error != 0) {
         EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
-        EXPECT_EQ(err(), unit::read_report(c.error, messages.at(c.error)));
+        EXPECT_EQ(err(), unit::report(c.error, unit::Kind::Read));
+        // The shared unit ended the prompt's line; an open record owes it another line end.
+        EXPECT_EQ(out(), console && c.record == Record::Open ? "p\r\n\r\n" : "p\r\n");
         if (console) {
-          EXPECT_EQ(fake::state().read_capacities.size(), c.console_reads);
+          EXPECT_EQ(fake::state().read_capacities.size(), c.lines.size());
         }
         continue;
       }
       read_integer_statement(element);
-      EXPECT_EQ(element, c.value);
+      EXPECT_EQ(element, c.value.value_or(sentinel));
       if (console) {
-        EXPECT_EQ(fake::state().read_capacities.size(), c.console_reads);
+        EXPECT_EQ(fake::state().read_capacities.size(), c.lines.size());
       }
       // The next statement starts on the line after the one that ended this one.
       std::int32_t next = sentinel;

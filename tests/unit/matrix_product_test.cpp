@@ -56,16 +56,18 @@ TEST_F(MatrixProductTest, WrapAroundProducts) {
   EXPECT_TRUE(fake::state().live_blocks.empty());
 }
 
-TEST(IntMatrix2x2Test, ElementsAreHeldColumnByColumn) {
-  IntMatrix2x2 m{};
-  m.at(1, 1) = 11;
-  m.at(2, 1) = 21;
-  m.at(1, 2) = 12;
-  m.at(2, 2) = 22;
-  EXPECT_EQ(m.elements[0], 11);
-  EXPECT_EQ(m.elements[1], 21);
-  EXPECT_EQ(m.elements[2], 12);
-  EXPECT_EQ(m.elements[3], 22);
+// Each element has a place of its own: setting one leaves the others as they were.
+TEST(IntMatrix2x2Test, EachElementHasAPlaceOfItsOwn) {
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      SCOPED_TRACE(testing::Message() << "element (" << i << "," << j << ")");
+      IntMatrix2x2 m = matrix({{11, 12}, {21, 22}});
+      m.at(i, j) = -1;
+      for (int k = 1; k <= 2; ++k) {
+        for (int l = 1; l <= 2; ++l) EXPECT_EQ(m.at(k, l), k == i && l == j ? -1 : 10 * k + l);
+      }
+    }
+  }
 }
 
 }  // namespace

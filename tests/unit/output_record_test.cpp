@@ -39,42 +39,27 @@ std::string describe(const HandleKinds& kinds) {
 
 using ConsoleUnitsTest = ProgramTest;
 
+// One unit when both handles are the console, else an input unit and an
+// output unit of their own: records go to standard output only, input comes
+// from standard input, and a report names the unit CON.
 TEST_F(ConsoleUnitsTest, UnitsFollowTheKindsOfTheStandardHandles) {
+  using Requests = std::vector<std::string>;
   for (const HandleKinds& kinds : all_handle_kinds) {
     SCOPED_TRACE(describe(kinds));
     restart();
     set_devices(kinds.stdin_device, kinds.stdout_device);
+    unit::queue_lines({"x"}, kinds.stdin_device);
     create_console_units();
     const bool shared = kinds.stdin_device && kinds.stdout_device;
-
-    EXPECT_EQ(stdin_is_device, kinds.stdin_device);
-    ASSERT_NE(console_unit, nullptr);
-    EXPECT_STREQ(console_unit->name, "CON");
-    EXPECT_EQ(console_unit->pos, 0);
-    EXPECT_EQ(console_unit->last, -1);
-    EXPECT_FALSE(console_unit->line_open);
     EXPECT_EQ(fake::state().allocations, shared ? 1u : 2u);
-    if (shared) {
-      EXPECT_EQ(console_output_unit, nullptr);
-    } else {
-      ASSERT_NE(console_output_unit, nullptr);
-      EXPECT_STREQ(console_output_unit->name, "CON");
-      EXPECT_EQ(console_output_unit->handle, StdHandle::Output);
-      EXPECT_EQ(console_output_unit->pos, 0);
-      EXPECT_EQ(console_output_unit->last, -1);
-      EXPECT_FALSE(console_output_unit->line_open);
-      EXPECT_EQ(console_unit->handle, StdHandle::Input);
-    }
 
-    ConsoleUnit& output = select_console_unit(Direction::Output);
-    EXPECT_EQ(&output, shared ? console_unit : console_output_unit);
-    EXPECT_EQ(output.handle, StdHandle::Output);
-    ConsoleUnit& input = select_console_unit(Direction::Input);
-    EXPECT_EQ(&input, console_unit);
-    EXPECT_EQ(input.handle, StdHandle::Input);
-    if (!shared) {
-      EXPECT_EQ(console_output_unit->handle, StdHandle::Output);
-    }
+    write_text_statement("abc");
+    std::int32_t element = 0;
+    EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
+    EXPECT_EQ(err(), unit::report(6101, unit::Kind::Read));
+    EXPECT_EQ(unit::output_requests(), shared ? (Requests{"abc", "\r\n"}) : Requests{"abc"});
+    EXPECT_EQ(fake::written_to(StdHandle::Input), "");
+    EXPECT_EQ(fake::state().read_capacities.size(), 1u);
   }
 }
 
@@ -90,7 +75,6 @@ TEST_F(ConsoleUnitsTest, LineEndsAroundInputStatements) {
     unit::queue_lines({"5", "7"}, kinds.stdin_device);
     create_console_units();
     const bool shared = kinds.stdin_device && kinds.stdout_device;
-    ASSERT_TRUE(shared || console_output_unit != nullptr);
     std::size_t seen = 0;
     auto new_requests = [&seen] {
       Requests all = unit::output_requests();
@@ -105,10 +89,6 @@ TEST_F(ConsoleUnitsTest, LineEndsAroundInputStatements) {
     read_integer_statement(element);
     EXPECT_EQ(element, 5);
     EXPECT_EQ(new_requests(), shared ? Requests{"\r\n"} : Requests{});
-    EXPECT_EQ(console_unit->line_open, false);
-    if (!shared) {
-      EXPECT_TRUE(console_output_unit->line_open);
-    }
 
     write_text_statement("");  // an empty line
     EXPECT_EQ(new_requests(), shared ? Requests{} : Requests{"\r\n"});
@@ -134,8 +114,8 @@ struct WriteFailureCase {
   std::string out;
 };
 
-const std::string disk_full = unit::write_report("6422", "no space left on device");
-const std::string read_only = unit::write_report("6421", "file read-only or locked against writing");
+const std::string disk_full = unit::report(6422, unit::Kind::Write);
+const std::string read_only = unit::report(6421, unit::Kind::Write);
 
 const WriteFailureCase write_failure_cases[] = {
     {"disk full after part of the text", 2, 3, WriteFailure::DiskFull, 1, disk_full, "first\r\nsec\r\n"},
@@ -186,12 +166,12 @@ TEST_F(WriteFailureTest, FailedRecordWrites) {
 // A record lost to a failure that is no error: the dialogue goes on to its end.
 TEST_F(WriteFailureTest, DialogueGoesOnAfterAnIgnoredFailure) {
   set_devices(false, false);
-  fake::queue_bytes("1\n2\n3\n4\n5\n6\n7\n8\n\n");
+  fake::queue_bytes(matris_test::kReferenceInput);
   fake::state().write_faults.push_back({2, 0, WriteFailure::Other});  // the second banner row
   EXPECT_EQ(run_program(), 0);
   EXPECT_EQ(err(), "");
   EXPECT_EQ(fake::state().writes[2].bytes, "");
-  const std::string ending = "[         43          50]\r\nProgrami sonlandirmak icin enter a basiniz.\r\n\r\n";
+  const std::string ending = matris_test::kReferenceRow2 + matris_test::kPauseMessage + matris_test::kFinalLineEnd;
   const std::string o = out();
   ASSERT_GE(o.size(), ending.size());
   EXPECT_EQ(o.substr(o.size() - ending.size()), ending);

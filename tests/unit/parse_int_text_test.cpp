@@ -7,6 +7,7 @@
 #include <string>
 
 #include "conio/parse_int_text.h"
+#include "printable.h"
 
 namespace {
 
@@ -110,22 +111,9 @@ const ParseCase parse_cases[] = {
     {"16#\xc1", IntTextStatus::BadDigit, 0},
 };
 
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7f) {
-      shown += static_cast<char>(c);
-    } else {
-      static const char hex[] = "0123456789abcdef";
-      shown += std::string("\\x") + hex[c >> 4] + hex[c & 15];
-    }
-  }
-  return shown;
-}
-
 TEST(ParseIntTextTest, ConvertsOrRejectsEachText) {
   for (const ParseCase& c : parse_cases) {
-    SCOPED_TRACE("text \"" + printable(c.text) + "\"");
+    SCOPED_TRACE("text " + matris_test::printable(c.text));
     IntTextResult result =
         parse_int_text(reinterpret_cast<const std::uint8_t*>(c.text.data()), static_cast<std::int32_t>(c.text.size()));
     EXPECT_EQ(result.status, c.status);

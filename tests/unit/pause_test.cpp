@@ -23,28 +23,14 @@ namespace {
 using platform::SpawnFailure;
 using platform::SpawnResult;
 
-const std::string message = "Programi sonlandirmak icin enter a basiniz.";
+const std::string& message = matris_test::kPauseText;
 const std::string none;  // no command is run
-
-// Every reply is run through a recording interpreter named by COMSPEC.
-void install_recording_interpreter() {
-  fake::state().environment.push_back("COMSPEC=/opt/rec");
-  fake::state().existing_files.insert("/opt/rec");
-  fake::state().spawn_results["/opt/rec"] = {SpawnFailure::None, 3};
-}
 
 void pause() { pause_with_message(static_cast<std::int32_t>(message.size()), message.c_str()); }
 
-// The command texts run, in order.
-std::vector<std::string> commands_run() {
-  std::vector<std::string> commands;
-  for (const fake::SpawnCall& call : fake::state().spawns) {
-    EXPECT_EQ(call.path, "/opt/rec");
-    EXPECT_EQ(call.program_name, "/opt/rec");
-    EXPECT_EQ(call.switch_text, "-c");
-    commands.push_back(call.command_text);
-  }
-  return commands;
+// What the recording interpreter is started with for `command`, none for an empty one.
+std::vector<unit::Started> runs_of(const std::string& command) {
+  return unit::recorder_runs(command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command});
 }
 
 struct ConsoleReplyCase {
@@ -129,13 +115,13 @@ TEST_F(PauseTest, ReplyFromAConsole) {
       restart();
       set_devices(true, stdout_device);
       fake::state().stdin_is_plain_device = c.plain_device;
-      install_recording_interpreter();
+      unit::install_recording_interpreter(3);
       for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
       create_console_units();
       pause();
       EXPECT_EQ(unit::output_requests(), std::vector<std::string>{message + "\r\n"});  // one request
       EXPECT_EQ(fake::state().read_capacities, c.requests);
-      EXPECT_EQ(commands_run(), c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command});
+      EXPECT_EQ(unit::started_commands(), runs_of(c.command));
       // The rest of the line is gone before the command starts.
       for (const fake::SpawnCall& call : fake::state().spawns) EXPECT_EQ(call.reads_made, c.requests.size());
       std::string unread;
@@ -155,8 +141,8 @@ struct RedirectedReplyCase {
   char next;  // the byte the input continues with after the reply, 0 for none
 };
 
-const std::string end_of_file_report = unit::write_report("6501", "end of file encountered");
-const std::string read_failure_report = unit::write_report("6500", "file not open for reading or file locked");
+const std::string end_of_file_report = unit::report(6501, unit::Kind::Write);
+const std::string read_failure_report = unit::report(6500, unit::Kind::Write);
 
 const RedirectedReplyCase redirected_reply_cases[] = {
     {"the line after the last element", "ver\nZ", {}, "ver", "", 'Z'},
@@ -178,7 +164,7 @@ TEST_F(PauseTest, ReplyFromRedirectedInput) {
     SCOPED_TRACE(c.name);
     restart();
     set_devices(false, true);
-    install_recording_interpreter();
+    unit::install_recording_interpreter(3);
     fake::queue_bytes("5\n" + c.same_read);
     for (const fake::ReadStep& step : c.later) fake::state().reads.push_back(step);
     create_console_units();
@@ -202,7 +188,7 @@ TEST_F(PauseTest, ReplyFromRedirectedInput) {
       }
     }
     EXPECT_EQ(out(), "row\r\n" + message + "\r\n");
-    EXPECT_EQ(commands_run(), c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command});
+    EXPECT_EQ(unit::started_commands(), runs_of(c.command));
   }
 }
 
@@ -211,19 +197,19 @@ TEST_F(PauseTest, CopyOfTheMessageCannotBeObtained) {
   create_console_units();
   fake::state().failing_allocations.insert(fake::state().allocations);
   EXPECT_EQ(status_of([] { pause(); }), 1);
-  EXPECT_EQ(err(), unit::plain_report("6700", "heap space limit exceeded"));
+  EXPECT_EQ(err(), unit::report(6700, unit::Kind::None));
   EXPECT_EQ(out(), "");
   EXPECT_TRUE(fake::state().read_capacities.empty());
 }
 
 TEST_F(PauseTest, CommandStatusDoesNotBecomeTheProgramStatus) {
   set_devices(false, false);
-  install_recording_interpreter();
+  unit::install_recording_interpreter(3);
   fake::queue_bytes("1\n2\n3\n4\n5\n6\n7\n8\nver\n");
   EXPECT_EQ(run_program(), 0);
-  EXPECT_EQ(commands_run(), std::vector<std::string>{"ver"});
+  EXPECT_EQ(unit::started_commands(), unit::recorder_runs({"ver"}));
   const std::string o = out();
-  const std::string ending = "[         43          50]\r\n" + message + "\r\n\r\n";
+  const std::string ending = matris_test::kReferenceRow2 + matris_test::kPauseMessage + matris_test::kFinalLineEnd;
   ASSERT_GE(o.size(), ending.size());
   EXPECT_EQ(o.substr(o.size() - ending.size()), ending);
 }
@@ -236,7 +222,7 @@ struct ShellCase {
   std::set<std::string> files;
   std::map<std::string, SpawnResult> results;  // by resolved path; others fail as Other
   std::vector<std::string> checks;             // the files looked for, in order
-  std::vector<fake::SpawnCall> spawns;
+  std::vector<unit::Started> spawns;
   SpawnResult result;
   std::set<std::string> directories = {};  // exist where a program file would be
   std::size_t longest_path = 0;            // the platform's limit; 0 keeps the style's own
@@ -456,14 +442,7 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
 
     SpawnResult result = run_shell_command("dir");
     EXPECT_EQ(fake::state().existence_checks, c.checks);
-    ASSERT_EQ(fake::state().spawns.size(), c.spawns.size());
-    for (std::size_t i = 0; i < c.spawns.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(fake::state().spawns[i].path, c.spawns[i].path);
-      EXPECT_EQ(fake::state().spawns[i].program_name, c.spawns[i].program_name);
-      EXPECT_EQ(fake::state().spawns[i].switch_text, c.spawns[i].switch_text);
-      EXPECT_EQ(fake::state().spawns[i].command_text, c.spawns[i].command_text);
-    }
+    EXPECT_EQ(unit::started_commands(), c.spawns);
     EXPECT_EQ(result.failure, c.result.failure);
     if (c.result.failure == SpawnFailure::None) {
       EXPECT_EQ(result.exit_code, c.result.exit_code);

@@ -16,9 +16,7 @@ namespace {
 const std::string other_elements = "2\n3\n4\n1\n0\n0\n1\n";
 const std::string all_elements = "1\n" + other_elements;
 
-std::string first_row(const std::string& field) {
-  return "[" + std::string(11 - field.size(), ' ') + field + std::string(11, ' ') + "2]";
-}
+std::string first_row(std::int32_t value) { return matris_test::product_row(value, 2); }
 
 struct PiecesCase {
   const char* name;
@@ -28,28 +26,28 @@ struct PiecesCase {
   std::string command;              // the command run from the pause, or empty
 };
 
-const std::string invalid_integer = unit::read_report("6101", "invalid INTEGER");
-const std::string end_of_file_at_pause = unit::write_report("6501", "end of file encountered");
+const std::string invalid_integer = unit::report(6101, unit::Kind::Read);
+const std::string end_of_file_at_pause = unit::report(6501, unit::Kind::Write);
 
 const PiecesCase pieces_cases[] = {
-    {"inside a value", {"12", "34\n" + other_elements + "\n"}, first_row("1234"), "", ""},
-    {"inside a quoted value", {"'", "'\n" + other_elements + "\n"}, first_row("0"), "", ""},
-    {"inside a repeat count", {"1", "*7\n" + other_elements + "\n"}, first_row("7"), "", ""},
+    {"inside a value", {"12", "34\n" + other_elements + "\n"}, first_row(1234), "", ""},
+    {"inside a quoted value", {"'", "'\n" + other_elements + "\n"}, first_row(0), "", ""},
+    {"inside a repeat count", {"1", "*7\n" + other_elements + "\n"}, first_row(7), "", ""},
     {"inside a bad value", {"1", "x\n" + other_elements + "\n"}, "", invalid_integer, ""},
-    {"just before the LF", {"12", "\n" + other_elements + "\n"}, first_row("12"), "", ""},
-    {"one byte at a time", {"1", "2", "3", "\n" + other_elements + "\n"}, first_row("123"), "", ""},
+    {"just before the LF", {"12", "\n" + other_elements + "\n"}, first_row(12), "", ""},
+    {"one byte at a time", {"1", "2", "3", "\n" + other_elements + "\n"}, first_row(123), "", ""},
     {"a read filling 132 bytes",
      {std::string(130, ' ') + "12", "34\n" + other_elements + "\n"},
-     first_row("1234"),
+     first_row(1234),
      "",
      ""},
     {"pieces filling 132 bytes",
      {std::string(129, ' ') + "1", "2345\n" + other_elements + "\n"},
-     first_row("12345"),
+     first_row(12345),
      "",
      ""},
-    {"at the pause reply", {all_elements + "rm -f a.b", "ak\n"}, first_row("1"), "", "rm -f a.bak"},
-    {"at the end of the file", {all_elements + "ec", "ho"}, first_row("1"), "", "echo"},
+    {"at the pause reply", {all_elements + "rm -f a.b", "ak\n"}, first_row(1), "", "rm -f a.bak"},
+    {"at the end of the file", {all_elements + "ec", "ho"}, first_row(1), "", "echo"},
     {"an element at the end of the file", {"1\n2\n3\n4\n1\n0\n0\n", "1"}, "", end_of_file_at_pause, ""},
 };
 
@@ -59,19 +57,15 @@ class ReadPiecesTest : public ProgramTest {
     std::int32_t status;
     std::string out;
     std::string err;
-    std::vector<std::string> commands;
+    std::vector<unit::Started> commands;
   };
 
   Run run(const std::vector<std::string>& reads) {
     restart();
     set_devices(false, false);
-    fake::state().environment.push_back("COMSPEC=/opt/rec");
-    fake::state().existing_files.insert("/opt/rec");
-    fake::state().spawn_results["/opt/rec"] = {platform::SpawnFailure::None, 0};
+    unit::install_recording_interpreter(0);
     for (const std::string& bytes : reads) fake::queue_bytes(bytes);
-    Run result{run_program(), out(), err(), {}};
-    for (const fake::SpawnCall& call : fake::state().spawns) result.commands.push_back(call.command_text);
-    return result;
+    return Run{run_program(), out(), err(), unit::started_commands()};
   }
 };
 
@@ -87,7 +81,8 @@ TEST_F(ReadPiecesTest, SameResultAsOneRead) {
     if (!c.row.empty()) {
       EXPECT_NE(in_pieces.out.find("=\r\n" + c.row + "\r\n"), std::string::npos) << in_pieces.out;
     }
-    EXPECT_EQ(in_pieces.commands, c.command.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.command});
+    EXPECT_EQ(in_pieces.commands, unit::recorder_runs(c.command.empty() ? std::vector<std::string>{}
+                                                                        : std::vector<std::string>{c.command}));
     EXPECT_EQ(in_pieces.status, in_one.status);
     EXPECT_EQ(in_pieces.out, in_one.out);
     EXPECT_EQ(in_pieces.err, in_one.err);

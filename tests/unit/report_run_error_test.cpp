@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conio/console_unit.h"
 #include "conio/list_writer.h"
@@ -15,60 +17,57 @@
 
 namespace {
 
-struct ErrorText {
-  RunErrorCode code;
-  const char* number;
-  const char* message;
-};
-
-const ErrorText error_texts[] = {
-    {RunErrorCode::IntegerOverflowOnInput, "6100", "INTEGER overflow on input"},
-    {RunErrorCode::InvalidInteger, "6101", "invalid INTEGER"},
-    {RunErrorCode::MultipleRadixSpecifiers, "6302", "multiple radix specifiers"},
-    {RunErrorCode::IllegalRadixSpecifier, "6303", "illegal radix specifier"},
-    {RunErrorCode::TerminalBufferOverflow, "6407", "terminal buffer overflow"},
-    {RunErrorCode::FileReadOnlyOrLocked, "6421", "file read-only or locked against writing"},
-    {RunErrorCode::NoSpaceLeftOnDevice, "6422", "no space left on device"},
-    {RunErrorCode::FileNotOpenForReading, "6500", "file not open for reading or file locked"},
-    {RunErrorCode::EndOfFileEncountered, "6501", "end of file encountered"},
-    {RunErrorCode::PositiveRepeatExpected, "6502", "positive integer expected in repeat field"},
-    {RunErrorCode::MultipleRepeatField, "6503", "multiple repeat field"},
-    {RunErrorCode::InvalidNumberInInput, "6504", "invalid number in input"},
-    {RunErrorCode::HeapSpaceLimitExceeded, "6700", "heap space limit exceeded"},
-    {RunErrorCode::OutOfMemory, "6717", "out of memory"},
-    {RunErrorCode::ArrayTemporaryOutOfMemory, "6763", "cannot allocate array temporary - out of memory"},
-};
-
 using ReportRunErrorTest = ProgramTest;
 
+// The tests' table of errors is the program's: the same numbers in the same order.
+TEST(RunErrorTable, EveryCodeOfTheProgramHasItsMessage) {
+  std::vector<int> program_numbers;
+  for (RunErrorCode code : all_run_error_codes) program_numbers.push_back(static_cast<int>(code));
+  std::vector<int> table_numbers;
+  for (const matris_test::ErrorText& e : matris_test::error_texts) table_numbers.push_back(e.number);
+  EXPECT_EQ(program_numbers, table_numbers);
+}
+
 TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
-  for (const ErrorText& e : error_texts) {
-    for (IoStatementKind kind : {IoStatementKind::Read, IoStatementKind::Write, IoStatementKind::NoStatement}) {
-      SCOPED_TRACE(std::string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
+  const std::pair<IoStatementKind, unit::Kind> kinds[] = {{IoStatementKind::Read, unit::Kind::Read},
+                                                          {IoStatementKind::Write, unit::Kind::Write},
+                                                          {IoStatementKind::NoStatement, unit::Kind::None}};
+  for (const matris_test::ErrorText& e : matris_test::error_texts) {
+    for (const auto& [kind, expected_kind] : kinds) {
+      SCOPED_TRACE(std::to_string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
       restart();
       set_devices(false, false);
       create_console_units();
       const ConsoleUnit* unit = kind == IoStatementKind::NoStatement ? nullptr : console_unit;
-      EXPECT_EQ(status_of([&] { report_run_error(e.code, kind, unit); }), 1);
-      switch (kind) {
-        case IoStatementKind::Read: EXPECT_EQ(err(), unit::read_report(e.number, e.message)); break;
-        case IoStatementKind::Write: EXPECT_EQ(err(), unit::write_report(e.number, e.message)); break;
-        case IoStatementKind::NoStatement: EXPECT_EQ(err(), unit::plain_report(e.number, e.message)); break;
-      }
+      const auto code = static_cast<RunErrorCode>(e.number);
+      EXPECT_EQ(status_of([&] { report_run_error(code, kind, unit); }), 1);
+      EXPECT_EQ(err(), unit::report(e.number, expected_kind));
       EXPECT_EQ(out(), "");
     }
   }
 }
 
+// The lines of an error report as the user sees them.
+std::vector<std::string> report_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
 // The two reports shown to the user as they appear, line by line.
 TEST_F(ReportRunErrorTest, ReportLines) {
+  using Lines = std::vector<std::string>;
   set_devices(true, true);
   create_console_units();
   EXPECT_EQ(status_of([] { report_run_error(RunErrorCode::InvalidInteger, IoStatementKind::Read, console_unit); }), 1);
-  EXPECT_EQ(err(), "\r\nrun-time error F6101: READ(CON)\r\n- invalid INTEGER\r\n");
+  EXPECT_EQ(report_lines(err()), (Lines{"", "run-time error F6101: READ(CON)", "- " + matris_test::message(6101), ""}));
   fake::state().writes.clear();
   EXPECT_EQ(status_of([] { report_run_error(RunErrorCode::OutOfMemory, IoStatementKind::NoStatement, nullptr); }), 1);
-  EXPECT_EQ(err(), "\r\nrun-time error F6717\r\n- out of memory\r\n");
+  EXPECT_EQ(report_lines(err()), (Lines{"", "run-time error F6717", "- " + matris_test::message(6717), ""}));
 }
 
 // A report while the exit steps run is written, and the process then ends
@@ -91,7 +90,7 @@ TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
     writer.finish();
     EXPECT_EQ(status_of([status] { exit_program(status); }), status);
     EXPECT_EQ(out(), "ab\r\n");
-    EXPECT_EQ(err(), unit::write_report("6422", "no space left on device"));
+    EXPECT_EQ(err(), unit::report(6422, unit::Kind::Write));
   }
 }
 

@@ -1,26 +1,19 @@
-// Helpers shared by the unit tests: the expected bytes of reports, and
-// shorthands for input and output over the fake back end.
+// Helpers shared by the unit tests: shorthands for input and output over the
+// fake back end, and the commands the program started.
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "expected_bytes.h"
 #include "fake_platform.h"
 
 namespace unit {
 
-// The report of error `number` for a statement that names the console unit.
-inline std::string read_report(const std::string& number, const std::string& message) {
-  return "\r\nrun-time error F" + number + ": READ(CON)\r\n- " + message + "\r\n";
-}
-inline std::string write_report(const std::string& number, const std::string& message) {
-  return "\r\nrun-time error F" + number + ": WRITE(CON)\r\n- " + message + "\r\n";
-}
-// The report of error `number` when no statement is named.
-inline std::string plain_report(const std::string& number, const std::string& message) {
-  return "\r\nrun-time error F" + number + "\r\n- " + message + "\r\n";
-}
+using matris_test::Kind;
+using matris_test::report;
 
 // The bytes of every write request made so far to standard output, in order.
 inline std::vector<std::string> output_requests() {
@@ -43,6 +36,14 @@ inline void queue_lines(const std::vector<std::string>& lines, bool console) {
   if (!stream.empty()) fake::queue_bytes(stream);
 }
 
+// The reference input: the eight elements and an empty reply, each line as
+// one read at a console, all in one stream redirected.
+inline void queue_reference_input(bool console) {
+  std::vector<std::string> lines = matris_test::kElementLines;
+  lines.emplace_back();
+  queue_lines(lines, console);
+}
+
 // An arrangement of the standard handles: each a character device or not.
 // Unless both are, the program has a separate output unit.
 struct Handles {
@@ -51,6 +52,45 @@ struct Handles {
   bool stdout_device;
   bool shared() const { return stdin_device && stdout_device; }
 };
+
+// A command the program started: the file, the name it was given, the switch
+// and the command text.
+struct Started {
+  std::string path;
+  std::string program_name;
+  std::string switch_text;
+  std::string command_text;
+  bool operator==(const Started&) const = default;
+};
+
+inline void PrintTo(const Started& s, std::ostream* os) {
+  *os << "{" << s.path << ", " << s.program_name << ", " << s.switch_text << ", " << s.command_text << "}";
+}
+
+// Every command started so far, in order.
+inline std::vector<Started> started_commands() {
+  std::vector<Started> started;
+  for (const fake::SpawnCall& call : fake::state().spawns) {
+    started.push_back({call.path, call.program_name, call.switch_text, call.command_text});
+  }
+  return started;
+}
+
+// Every reply is run through a recording interpreter named by COMSPEC, which
+// ends with `status`.
+inline const std::string recorder = "/opt/rec";
+inline void install_recording_interpreter(std::int32_t status) {
+  fake::state().environment.push_back("COMSPEC=" + recorder);
+  fake::state().existing_files.insert(recorder);
+  fake::state().spawn_results[recorder] = {platform::SpawnFailure::None, status};
+}
+
+// What the recording interpreter is started with for `commands`, in order.
+inline std::vector<Started> recorder_runs(const std::vector<std::string>& commands) {
+  std::vector<Started> started;
+  for (const std::string& command : commands) started.push_back({recorder, recorder, "-c", command});
+  return started;
+}
 
 inline constexpr Handles all_handles[] = {
     {"both on the console", true, true},
