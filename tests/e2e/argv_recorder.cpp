@@ -25,9 +25,11 @@ std::string blocked_signals() {
   sigprocmask(SIG_BLOCK, nullptr, &mask);
   std::string names;
   for (auto [number, name] : {std::pair{SIGPIPE, "PIPE"}, std::pair{SIGXFSZ, "XFSZ"}, std::pair{SIGCHLD, "CHLD"}}) {
-    if (sigismember(&mask, number) == 1) names += (names.empty() ? "" : ",") + std::string(name);
+    if (sigismember(&mask, number) != 1) continue;
+    if (!names.empty()) names += ',';
+    names += name;
   }
-  return "blocked=" + names;
+  return std::string("blocked=").append(names);
 }
 
 }  // namespace

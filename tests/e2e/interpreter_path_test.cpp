@@ -38,8 +38,9 @@ using matris_test::PrintTo;
 // bytes each, then a file name.
 std::string path_of_length(const std::string& dir, std::size_t length) {
   std::string path = dir;
-  while (length - path.size() > 201) path += "/" + std::string(200, 'd');
-  path += "/" + std::string(length - path.size() - 1, 'r');
+  while (length - path.size() > 201) path.append(1, '/').append(200, 'd');
+  path += '/';
+  path.append(length - path.size(), 'r');
   return path;
 }
 

@@ -43,7 +43,10 @@ std::string prompt(int i, int j) {
 }
 
 std::string product_row(long long first, long long second) {
-  return "[" + right_aligned(std::to_string(first), 11) + right_aligned(std::to_string(second), 12) + "]";
+  std::string row = "[";
+  row += right_aligned(std::to_string(first), 11);
+  row += right_aligned(std::to_string(second), 12);
+  return row + "]";
 }
 
 }  // namespace matris_test
