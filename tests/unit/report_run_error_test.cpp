@@ -33,7 +33,9 @@ TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
                                                           {IoStatementKind::Write, unit::Kind::Write},
                                                           {IoStatementKind::NoStatement, unit::Kind::None}};
   for (const matris_test::ErrorText& e : matris_test::error_texts) {
-    for (const auto& [kind, expected_kind] : kinds) {
+    for (const auto& kind_pair : kinds) {
+      const IoStatementKind kind = kind_pair.first;
+      const unit::Kind expected_kind = kind_pair.second;
       SCOPED_TRACE(std::to_string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
       restart();
       set_devices(false, false);
