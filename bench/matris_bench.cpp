@@ -177,8 +177,9 @@ std::string dialogue_input() { return matris_test::kReferenceInput; }
 
 int main(int argc, char** argv) {
   if (argc < 3) fail("usage: matris_bench PROGRAM WORK_DIR [RUNS]");
-  const std::string program = argv[1];
-  const std::string dir = argv[2];
+  // Absolute, since every run starts in the work directory.
+  const std::string program = std::filesystem::absolute(argv[1]).string();
+  const std::string dir = std::filesystem::absolute(argv[2]).string();
   const int runs = argc > 3 ? std::atoi(argv[3]) : 500;
   std::filesystem::create_directories(dir);
 
