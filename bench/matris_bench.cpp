@@ -13,25 +13,20 @@
 // Usage: matris_bench PROGRAM WORK_DIR [RUNS]
 // The write requests of the minimal program are taken from one traced run of
 // PROGRAM (strace), so it makes exactly the requests PROGRAM makes.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "expected_bytes.h"
+#include "program_runner.h"
+#include "temp_dir.h"
+#include "traced_run.h"
 
 namespace {
 
@@ -40,59 +35,61 @@ namespace {
   std::exit(2);
 }
 
+using matris_test::RunRequest;
+using matris_test::RunResult;
+using matris_test::StdinKind;
+using matris_test::StdoutKind;
+
 struct Run {
   double seconds = 0;
   int status = -1;
 };
 
-double now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// A run of argv with standard input from the file `input`, in the work
+// directory `dir`; standard error is kept to show why a run failed.
+RunRequest request_of(const std::vector<std::string>& argv, const std::string& input, const std::string& dir) {
+  RunRequest request;
+  request.command = argv;
+  request.in = StdinKind::File;
+  request.stdin_file = input;
+  request.out = StdoutKind::DevNull;
+  request.cwd = dir;
+  request.timeout_seconds = 60;
+  return request;
 }
 
-// Runs argv with standard input from `input` and standard output to `output`
-// (standard error stays), timing it from spawn to reaped exit.
-Run run(const std::vector<std::string>& argv, const std::string& input, const std::string& output) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  Run result;
-  double start = now();
-  pid_t child = 0;
-  int error = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) fail("cannot start " + argv[0] + ": " + std::strerror(error));
-  int status = 0;
-  while (waitpid(child, &status, 0) == -1) {
-  }
-  result.seconds = now() - start;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+RunResult checked(const RunRequest& request) {
+  RunResult result = matris_test::run_matris(request);
+  if (!result.setup_error.empty()) fail("cannot start " + request.command[0] + ": " + result.setup_error);
+  if (result.timed_out) fail(request.command[0] + " did not end in time");
+  if (!result.err.empty()) std::fprintf(stderr, "%s", result.err.c_str());
   return result;
+}
+
+// Runs argv with standard input from `input` and standard output to
+// /dev/null, timed from its start to its reaped exit.
+Run run(const std::vector<std::string>& argv, const std::string& input, const std::string& dir) {
+  RunResult result = checked(request_of(argv, input, dir));
+  return {result.seconds, result.exited ? result.exit_code : 128 + result.signal};
+}
+
+// What argv writes on standard output with standard input from `input`.
+std::string output_of(const std::vector<std::string>& argv, const std::string& input, const std::string& dir) {
+  RunRequest request = request_of(argv, input, dir);
+  request.out = StdoutKind::File;
+  return checked(request).out;
 }
 
 int system_quiet(const std::string& command) { return std::system(command.c_str()); }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) fail("cannot write " + path);
-}
-
 long file_size(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  matris_test::write_file(path, bytes);
+  if (file_size(path) != static_cast<long>(bytes.size())) fail("cannot write " + path);
 }
 
 double median(std::vector<double> values) {
@@ -101,34 +98,17 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The bytes of one `write(1, "\x..\x..", n) = n` line of an `strace -xx` log.
-bool parse_write(const std::string& line, std::string& bytes) {
-  const std::string head = "write(1, \"";
-  std::size_t at = line.find(head);
-  if (at == std::string::npos) return false;
-  std::size_t i = at + head.size();
-  bytes.clear();
-  while (i + 3 < line.size() && line[i] == '\\' && line[i + 1] == 'x') {
-    bytes.push_back(static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16)));
-    i += 4;
-  }
-  return line.compare(i, 1, "\"") == 0;
-}
-
 // The write requests on standard output of one traced run, in order.
 std::vector<std::string> traced_writes(const std::string& program, const std::string& input, const std::string& dir) {
-  std::string log = dir + "/writes.strace";
-  std::string command =
-      "strace -qq -xx -s 4096 -e trace=write -o '" + log + "' '" + program + "' < '" + input + "' > /dev/null";
-  if (system_quiet(command) != 0) fail("the traced run failed (is strace installed?): " + command);
+  const std::string strace = matris_test::find_strace();
+  if (strace.empty()) fail("the traced run needs strace (Debian package strace)");
+  matris_test::TracedRun traced = matris_test::run_traced(strace, request_of({program}, input, dir));
+  if (!traced.problem.empty() || traced.run.exit_code != 0) fail("the traced run failed: " + traced.problem);
   std::vector<std::string> writes;
-  std::istringstream lines(read_file(log));
-  std::string line;
-  std::string bytes;
-  while (std::getline(lines, line)) {
-    if (parse_write(line, bytes)) writes.push_back(bytes);
+  for (const matris_test::Syscall& call : traced.calls) {
+    if (call.name == "write" && call.first_arg == 1) writes.push_back(call.bytes);
   }
-  if (writes.empty()) fail("no write requests in " + log);
+  if (writes.empty()) fail("no write requests in the traced run");
   return writes;
 }
 
@@ -183,56 +163,25 @@ const char* const reader_source =
 // /proc at the moment the process exits. ru_maxrss cannot serve here: it
 // also counts the pages of the process that spawned the program, as they
 // stood before the exec.
-long peak_memory_kib(const std::vector<std::string>& argv, const std::string& input) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t child = fork();
-  if (child < 0) fail("fork failed");
-  if (child == 0) {
-    int in = open(input.c_str(), O_RDONLY);
-    int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  long peak = -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) fail("the traced child did not stop at exec");
-  ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
-  ptrace(PTRACE_CONT, child, nullptr, nullptr);
-  for (;;) {
-    if (waitpid(child, &status, 0) != child) fail("waitpid failed");
-    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
-    long signal = 0;
-    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      std::istringstream lines(read_file("/proc/" + std::to_string(child) + "/status"));
-      std::string line;
-      while (std::getline(lines, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
-      }
-    } else {
-      signal = WSTOPSIG(status);
-    }
-    ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(signal));
-  }
-  if (peak < 0) fail("no VmHWM for " + argv[0]);
-  return peak;
+long peak_memory_kib(const std::vector<std::string>& argv, const std::string& input, const std::string& dir) {
+  RunRequest request = request_of(argv, input, dir);
+  request.peak_memory = true;
+  const RunResult result = checked(request);
+  if (result.peak_memory_kib < 0) fail("no VmHWM for " + argv[0]);
+  return result.peak_memory_kib;
 }
 
-std::string dialogue_input() { return "1\n2\n3\n4\n5\n6\n7\n8\n\n"; }
+std::string dialogue_input() { return matris_test::kReferenceInput; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) fail("usage: matris_bench PROGRAM WORK_DIR [RUNS]");
-  const std::string program = argv[1];
-  const std::string dir = argv[2];
+  // Absolute, since every run starts in the work directory.
+  const std::string program = std::filesystem::absolute(argv[1]).string();
+  const std::string dir = std::filesystem::absolute(argv[2]).string();
   const int runs = argc > 3 ? std::atoi(argv[3]) : 500;
-  system_quiet("mkdir -p '" + dir + "'");
+  std::filesystem::create_directories(dir);
 
   const std::string input = dir + "/dialogue.in";
   write_file(input, dialogue_input());
@@ -244,10 +193,10 @@ int main(int argc, char** argv) {
   const std::string reader = build_c(reader_source, "reader", dir, link, reader_how);
 
   // Both must print the same bytes, or the comparison means nothing.
-  Run check = run({program}, input, dir + "/matris.out");
-  run({floor}, input, dir + "/floor.out");
+  Run check = run({program}, input, dir);
   if (check.status != 0) fail("the dialogue did not end with status 0");
-  if (read_file(dir + "/matris.out") != read_file(dir + "/floor.out")) fail("the minimal program prints other bytes");
+  if (output_of({program}, input, dir) != output_of({floor}, input, dir))
+    fail("the minimal program prints other bytes");
 
   std::printf("matris benchmark: %s (%s), %ld bytes\n", program.c_str(),
               is_static(program) ? "statically linked" : "dynamically linked", file_size(program));
@@ -257,8 +206,8 @@ int main(int argc, char** argv) {
   // Whole dialogue, interleaved so that both see the same machine state.
   std::vector<double> matris_times, floor_times, ratios;
   for (int i = 0; i < runs; ++i) {
-    Run f = run({floor}, input, "/dev/null");
-    Run m = run({program}, input, "/dev/null");
+    Run f = run({floor}, input, dir);
+    Run m = run({program}, input, dir);
     if (m.status != 0) fail("a dialogue run failed");
     floor_times.push_back(f.seconds);
     matris_times.push_back(m.seconds);
@@ -270,8 +219,8 @@ int main(int argc, char** argv) {
   // Peak memory, each read at the exit of a run of its own.
   std::vector<double> matris_rss, floor_rss;
   for (int i = 0; i < 20; ++i) {
-    floor_rss.push_back(static_cast<double>(peak_memory_kib({floor}, input)));
-    matris_rss.push_back(static_cast<double>(peak_memory_kib({program}, input)));
+    floor_rss.push_back(static_cast<double>(peak_memory_kib({floor}, input, dir)));
+    matris_rss.push_back(static_cast<double>(peak_memory_kib({program}, input, dir)));
   }
   double rss_m = median(matris_rss), rss_f = median(floor_rss);
   std::printf("  peak memory  matris %8.0f KiB  floor %8.0f KiB  ratio %.2fx (target 1.50x)\n\n", rss_m, rss_f,
@@ -294,9 +243,9 @@ int main(int argc, char** argv) {
     }
     double best_m = 1e9, best_d = 1e9, best_r = 1e9;
     for (int i = 0; i < 5; ++i) {
-      Run d = run({"dd", "if=" + path, "of=/dev/null", "bs=132", "status=none"}, "/dev/null", "/dev/null");
-      Run r = run({reader}, path, "/dev/null");
-      Run m = run({program}, path, "/dev/null");
+      Run d = run({"dd", "if=" + path, "of=/dev/null", "bs=132", "status=none"}, "/dev/null", dir);
+      Run r = run({reader}, path, dir);
+      Run m = run({program}, path, dir);
       if (m.status != 0 || d.status != 0 || r.status != 0) fail("a scanning run failed");
       best_d = std::min(best_d, d.seconds);
       best_r = std::min(best_r, r.seconds);

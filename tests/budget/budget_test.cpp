@@ -10,7 +10,6 @@
 // or locale work between records.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,10 +20,9 @@
 namespace matris_budget {
 namespace {
 
-std::string program() {
-  const char* from_environment = std::getenv("MATRIS_PROGRAM");
-  return from_environment != nullptr && *from_environment != 0 ? from_environment : MATRIS_BUDGET_PROGRAM;
-}
+using matris_test::StdinKind;
+using matris_test::StdoutKind;
+using matris_test::Syscall;
 
 bool ends_with_line_end(const std::string& bytes) {
   return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
@@ -99,7 +97,8 @@ std::vector<std::string> padded_elements_and_empty_reply() {
 
 struct BudgetCase {
   const char* name;
-  Arrangement arrangement;
+  StdinKind in;                    // a file, a pipe holding all of the input, or a terminal
+  StdoutKind out;                  // a file, a pipe, or the terminal of standard input
   std::vector<std::string> lines;  // standard input, each line ended by LF
   int failing_input;               // the input statement that raises an error, or 0
   // The counts worked out by hand from the record rules (see the README's
@@ -122,16 +121,16 @@ struct BudgetCase {
 //     empty line after an input nothing, headings 2 + 2, rows 4, pause 2,
 //     exit 1: 13+1+2+9+2+9+2+4+2+1 = 45; reads: 8 lines and the reply, 9.
 const BudgetCase budget_cases[] = {
-    {"FileToFile", {Handle::File, Handle::File}, elements_and_empty_reply, 0, 45, 1, 0},
-    {"PipeToPipe", {Handle::Pipe, Handle::Pipe}, elements_and_empty_reply, 0, 45, 1, 0},
-    {"LongLinesFileToPipe", {Handle::File, Handle::Pipe}, padded_elements_and_empty_reply(), 0, 45, 10, 0},
-    {"ConsoleToConsole", {Handle::Terminal, Handle::Terminal}, elements_and_empty_reply, 0, 45, 9, 0},
-    {"ConsoleToFile", {Handle::Terminal, Handle::File}, elements_and_empty_reply, 0, 45, 9, 0},
+    {"FileToFile", StdinKind::File, StdoutKind::File, elements_and_empty_reply, 0, 45, 1, 0},
+    {"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, elements_and_empty_reply, 0, 45, 1, 0},
+    {"LongLinesFileToPipe", StdinKind::File, StdoutKind::Pipe, padded_elements_and_empty_reply(), 0, 45, 10, 0},
+    {"ConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 9, 0},
+    {"ConsoleToFile", StdinKind::Terminal, StdoutKind::File, elements_and_empty_reply, 0, 45, 9, 0},
     // A bad first element: banner 13, empty line 1, heading 2, prompt 2, then
     // the report; redirected, the exit ends the open line (19), on the
     // console the input's L has ended it already (19).
-    {"ReportFileToFile", {Handle::File, Handle::File}, {"abc"}, 1, 19, 1, 1},
-    {"ReportConsoleToConsole", {Handle::Terminal, Handle::Terminal}, {"abc"}, 1, 19, 1, 1},
+    {"ReportFileToFile", StdinKind::File, StdoutKind::File, {"abc"}, 1, 19, 1, 1},
+    {"ReportConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, {"abc"}, 1, 19, 1, 1},
 };
 
 using matris_test::PrintTo;
@@ -139,11 +138,11 @@ using matris_test::PrintTo;
 class Budget : public testing::TestWithParam<BudgetCase> {
  protected:
   void SetUp() override {
-    strace_ = find_strace();
+    strace_ = matris_test::find_strace();
     if (strace_.empty()) {
       GTEST_SKIP() << "strace is not installed: the system-call budget cannot be counted (Debian package strace)";
     }
-    std::string unusable = strace_unusable(strace_);
+    std::string unusable = matris_test::strace_unusable(strace_);
     if (!unusable.empty()) {
       GTEST_SKIP() << unusable;
     }
@@ -153,7 +152,16 @@ class Budget : public testing::TestWithParam<BudgetCase> {
 
 TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   const BudgetCase& c = GetParam();
-  TracedRun run = traced_run(strace_, program(), c.arrangement, lines_of(c.lines));
+  matris_test::RunRequest request;
+  request.in = c.in;
+  request.out = c.out;
+  // Typed input: the terminal hands the program one line per read. A pipe
+  // holds all of the input, and its end, before the program starts, so that
+  // every read takes what the record rules ask for.
+  request.input = {{lines_of(c.lines), ""}};
+  request.prefilled_pipe = true;
+  request.timeout_seconds = 30;
+  matris_test::TracedRun run = matris_test::run_traced(strace_, request);
   ASSERT_TRUE(run.problem.empty()) << run.problem;
   ASSERT_FALSE(run.calls.empty());
   EXPECT_EQ(run.calls.front().name, "execve");
@@ -177,12 +185,15 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
       EXPECT_EQ(call.args.find("gconv"), std::string::npos) << call.args;
     }
   }
-  EXPECT_EQ(terminal_queries, c.arrangement.in == Handle::Terminal ? 1u : 0u);
+  const bool console_in = c.in == StdinKind::Terminal;
+  EXPECT_EQ(terminal_queries, console_in ? 1u : 0u);
 
   // After start-up: the requests of the records, and nothing else.
   std::vector<std::string> actual = tokens_after_start_up(run.calls, first_write);
-  Handles handles{c.arrangement.in == Handle::Terminal, c.arrangement.out == Handle::Terminal};
-  std::vector<std::string> expected = expected_requests(dialogue_steps(c.failing_input), handles, lengths_of(c.lines));
+  const auto units =
+      console_in && c.out == StdoutKind::Terminal ? matris_test::Units::Shared : matris_test::Units::Separate;
+  std::vector<std::string> expected =
+      expected_requests(matris_test::dialogue_events(units, c.failing_input), console_in, lengths_of(c.lines));
   EXPECT_EQ(count_of(expected, {"T", "L", "P"}), c.writes_on_output);
   EXPECT_EQ(count_of(expected, {"R132", "R128"}), c.reads);
   EXPECT_EQ(count_of(expected, {"E"}), c.writes_on_error);
@@ -197,7 +208,7 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
       EXPECT_EQ(call.result, call.capacity) << "write(" << call.args.substr(0, 60) << ")";
     }
   }
-  EXPECT_EQ(run.exit_code, c.failing_input == 0 ? 0 : 1);
+  EXPECT_EQ(run.run.exit_code, c.failing_input == 0 ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, Budget, testing::ValuesIn(budget_cases), matris_test::case_name);

@@ -1,4 +1,5 @@
-// The system calls a run must make, worked out from the record rules alone.
+// The system calls a run must make, worked out from the line rules
+// (line_rules.h) and the rules of reading alone.
 //
 // The requests are written as one token each, in order:
 //   T      one write request of a record's text on standard output
@@ -15,110 +16,66 @@
 #include <string>
 #include <vector>
 
+#include "line_rules.h"
+
 namespace matris_budget {
 
-// What the dialogue does, as far as requests go.
-enum class StepKind {
-  Record,       // an output record with text
-  EmptyRecord,  // an output statement without items: a lone blank, no text
-  Input,        // an input statement that takes one input line
-  Pause,        // the closing pause, which takes one reply line
-  Report,       // a run-time error, which ends the run
-};
+using matris_test::LineEvent;
+using matris_test::Part;
 
-struct Step {
-  StepKind kind;
-};
+// The reads of the input lines, in turn: a console delivers one line per
+// read; redirected input delivers 132 bytes per read, the last read the rest.
+class Reads {
+ public:
+  Reads(bool console, const std::vector<std::size_t>& line_lengths) : console_(console), lengths_(line_lengths) {}
 
-// The dialogue's statements in order, up to the input statement
-// `failing_input` (1 to 8) when it raises an error, else to the pause.
-inline std::vector<Step> dialogue_steps(int failing_input = 0) {
-  std::vector<Step> steps;
-  for (int row = 0; row < 7; ++row) steps.push_back({StepKind::Record});  // the banner
-  int inputs = 0;
-  for (int matrix = 0; matrix < 2; ++matrix) {
-    steps.push_back({StepKind::EmptyRecord});
-    steps.push_back({StepKind::Record});  // the matrix's heading
-    for (int element = 0; element < 4; ++element) {
-      steps.push_back({StepKind::Record});  // the element's prompt
-      steps.push_back({StepKind::Input});
-      if (++inputs == failing_input) {
-        steps.push_back({StepKind::Report});
-        return steps;
-      }
-    }
-  }
-  steps.push_back({StepKind::EmptyRecord});
-  steps.push_back({StepKind::Record});  // the product's heading
-  steps.push_back({StepKind::Record});  // product row 1
-  steps.push_back({StepKind::Record});  // product row 2
-  steps.push_back({StepKind::Pause});
-  return steps;
-}
-
-struct Handles {
-  bool stdin_is_console;
-  bool stdout_is_console;
-};
-
-// The requests of `steps`, standard input holding `line_lengths` (each line
-// with its LF) in that order. Console input delivers one line per read;
-// redirected input delivers 132 bytes per read, the last read the rest.
-inline std::vector<std::string> expected_requests(const std::vector<Step>& steps, Handles handles,
-                                                  const std::vector<std::size_t>& line_lengths) {
-  // With both handles on the console one unit serves both directions and an
-  // input statement ends its line; otherwise the output unit's line, once
-  // open, stays open until the exit.
-  const bool shared_unit = handles.stdin_is_console && handles.stdout_is_console;
-  std::vector<std::string> requests;
-  bool line_open = false;
-  std::size_t line = 0;
-  std::size_t consumed = 0;  // redirected input: bytes the statements have taken
-  std::size_t buffered = 0;  // redirected input: bytes read so far
-  auto take_line = [&](const char* console_read) {
-    std::size_t length = line < line_lengths.size() ? line_lengths[line] : 0;
-    ++line;
-    if (handles.stdin_is_console) {
-      requests.push_back(console_read);
+  void take_line(const char* console_read, std::vector<std::string>& requests) {
+    const std::size_t length = line_ < lengths_.size() ? lengths_[line_] : 0;
+    ++line_;
+    if (console_) {
+      requests.emplace_back(console_read);
       return;
     }
     // Each byte past those already read needs one more read of 132 bytes.
-    consumed += length;
-    while (buffered < consumed) {
-      requests.push_back("R132");
-      buffered += 132;
+    consumed_ += length;
+    while (buffered_ < consumed_) {
+      requests.emplace_back("R132");
+      buffered_ += 132;
     }
-  };
-  int status = 0;
-  for (const Step& step : steps) {
-    switch (step.kind) {
-      case StepKind::Record:
-        if (line_open) requests.push_back("L");
-        requests.push_back("T");
-        line_open = true;
-        break;
-      case StepKind::EmptyRecord:
-        if (line_open) requests.push_back("L");
-        line_open = true;
-        break;
-      case StepKind::Input:
-        if (shared_unit && line_open) requests.push_back("L");
-        take_line("R132");
-        if (shared_unit) line_open = false;
-        break;
-      case StepKind::Pause:
-        if (line_open) requests.push_back("L");
-        requests.push_back("P");
-        take_line("R128");
-        break;
-      case StepKind::Report:
-        requests.push_back("E");
-        status = 1;
+  }
+
+ private:
+  bool console_;
+  std::vector<std::size_t> lengths_;
+  std::size_t line_ = 0;
+  std::size_t consumed_ = 0;  // bytes the statements have taken
+  std::size_t buffered_ = 0;  // bytes read so far
+};
+
+// The requests of `events`, standard input on the console or not and holding
+// `line_lengths` (each line with its LF) in that order.
+inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& events, bool stdin_is_console,
+                                                  const std::vector<std::size_t>& line_lengths) {
+  std::vector<std::string> requests;
+  Reads reads(stdin_is_console, line_lengths);
+  bool reported = false;
+  for (const LineEvent& event : events) {
+    switch (event.part) {
+      case Part::RecordText: requests.emplace_back("T"); break;
+      case Part::LeadingLineEnd:
+      case Part::InputLineEnd:
+      case Part::PauseLineEnd:
+      case Part::FinalLineEnd: requests.emplace_back("L"); break;
+      case Part::PauseLine: requests.emplace_back("P"); break;
+      case Part::ElementRead: reads.take_line("R132", requests); break;
+      case Part::ReplyRead: reads.take_line("R128", requests); break;
+      case Part::Report:
+        requests.emplace_back("E");
+        reported = true;
         break;
     }
   }
-  if (line_open) requests.push_back("L");
-  requests.push_back(status == 0 ? "X0" : "X1");
+  requests.emplace_back(reported ? "X1" : "X0");
   return requests;
 }
 

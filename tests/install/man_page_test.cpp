@@ -4,7 +4,6 @@
 // has the sections a reader looks for.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "program_runner.h"
 #include "runtime/run_error_code.h"
 
 namespace {
@@ -154,28 +154,19 @@ std::vector<std::vector<std::string>> examples(const std::vector<std::string>& b
   return blocks;
 }
 
-struct ProgramRun {
-  std::string out;
-  int status = -1;
-};
+enum class Captured { Output, Error };
 
-// Runs the built program with `input` on standard input and the output of
-// `stream` ("1" or "2") captured, the other one dropped.
-ProgramRun run_program(const std::string& input, const char* stream) {
-  // One file per test: the tests of this suite may run at the same time.
-  std::string input_path =
-      testing::TempDir() + "matris_man_page_input_" + testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::ofstream(input_path, std::ios::binary) << input;
-  std::string command = std::string("'") + MATRIS_PROGRAM + "' <'" + input_path + "' ";
-  command += std::string(stream) == "1" ? "2>/dev/null" : "2>&1 >/dev/null";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe != nullptr) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    run.status = pclose(pipe);
-  }
-  std::remove(input_path.c_str());
+// Runs the built program with `input` in a file on standard input and
+// captures standard output or standard error, the other one on /dev/null.
+matris_test::RunResult run_program(const std::string& input, Captured captured) {
+  matris_test::RunRequest request;
+  request.in = matris_test::StdinKind::File;
+  request.input = {{input, ""}};
+  request.out = captured == Captured::Output ? matris_test::StdoutKind::Pipe : matris_test::StdoutKind::DevNull;
+  matris_test::RunResult run = matris_test::run_matris(request);
+  EXPECT_EQ(run.setup_error, "");
+  EXPECT_TRUE(run.exited) << "timed out: " << run.timed_out;
+  if (captured == Captured::Error) run.out = run.err;
   return run;
 }
 
@@ -250,8 +241,8 @@ TEST(ManPage, ExampleReportIsWhatTheProgramWrites) {
     if (joined(block).find("F6101: READ(CON)") != std::string::npos) example = &block;
   }
   ASSERT_NE(example, nullptr) << "no example report of 6101 in DIAGNOSTICS";
-  ProgramRun run = run_program("abc\n", "2");
-  EXPECT_NE(run.status, 0);
+  matris_test::RunResult run = run_program("abc\n", Captured::Error);
+  EXPECT_NE(run.exit_code, 0);
   EXPECT_EQ(joined(crlf_lines(run.out)), joined(*example));
 }
 
@@ -275,8 +266,8 @@ TEST(ManPage, ExampleScreenIsWhatTheProgramWrites) {
     }
   }
   ASSERT_EQ(typed, "1\n2\n3\n4\n5\n6\n7\n8\n");
-  ProgramRun run = run_program(typed + "\n", "1");
-  EXPECT_EQ(run.status, 0);
+  matris_test::RunResult run = run_program(typed + "\n", Captured::Output);
+  EXPECT_EQ(run.exit_code, 0);
   expected.emplace_back("");  // the line end written when the program ends
   EXPECT_EQ(joined(crlf_lines(run.out)), joined(expected));
 }

@@ -1,15 +1,17 @@
 // Faults injected into a whole 1..8 dialogue over the fake back end: every
 // write request failing in turn with every kind of failure, and every read
-// ending or failing in turn. The expectation for each request comes from a
-// model of the run that says what each write request is (a record's text, a
-// record's leading line end, the line end of an input statement, the pause's
-// line end or its message, the final line end) and where each read happens.
+// ending or failing in turn. The expectation for each request comes from the
+// model of the line rules (line_rules.h), which says what each write request
+// is (a record's text, a record's leading line end, the line end of an input
+// statement, the pause's line end or its message, the final line end) and
+// where each read happens.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "line_rules.h"
 #include "printable.h"
 #include "program_fixture.h"
 #include "unit_support.h"
@@ -21,81 +23,16 @@ using platform::WriteFailure;
 using unit::all_handles;
 using unit::Handles;
 
-// What one event of a run is.
-enum class Part {
-  RecordText,      // the text of an output record
-  LeadingLineEnd,  // the CR LF written before a record on an open line
-  InputLineEnd,    // the CR LF an input statement writes on the shared unit
-  PauseLineEnd,    // the CR LF the pause writes on the open line
-  PauseLine,       // the pause's message and its CR LF, in one request
-  FinalLineEnd,    // the CR LF termination owes the open line
-  ElementRead,     // no write: the input statement of an element reads
-  ReplyRead,       // no write: the pause reads its reply
-};
-
-struct Event {
-  Part part;
-  std::string bytes;  // the bytes of a write request
-  bool line_open;     // the output line is open: at a record, when the record
-                      // began; at a read, while the read is made
-};
-
-bool is_write(const Event& e) { return e.part != Part::ElementRead && e.part != Part::ReplyRead; }
+using matris_test::is_output_write;
+using matris_test::LineEvent;
+using matris_test::Part;
 
 const std::string crlf = "\r\n";
 
-// The run of the program with the elements 1..8 and an empty reply, by the
-// line rules of the output records: on the shared unit an input statement
-// ends the open line and leaves it closed; with a separate output unit every
-// record after the first brings its own line end.
-class RunModel {
- public:
-  explicit RunModel(bool shared) : shared_(shared) {
-    for (const std::string& row : matris_test::kBannerRows) record(row);
-    record("");
-    record(matris_test::kFirstMatrixHeading);
-    matrix();
-    record("");
-    record(matris_test::kSecondMatrixHeading);
-    matrix();
-    record("");
-    record(matris_test::kProductTitle);
-    record(matris_test::kReferenceRow1);
-    record(matris_test::kReferenceRow2);
-    if (open_) add(Part::PauseLineEnd, crlf);
-    add(Part::PauseLine, matris_test::kPauseText + crlf);
-    add(Part::ReplyRead, "");
-    if (open_) add(Part::FinalLineEnd, crlf);
-  }
-
-  const std::vector<Event>& events() const { return events_; }
-
- private:
-  void add(Part part, const std::string& bytes) { events_.push_back({part, bytes, open_}); }
-
-  void record(const std::string& text) {
-    bool open_before = open_;
-    if (open_) add(Part::LeadingLineEnd, crlf);
-    // A record of the blank alone has an empty text: no request is made for it.
-    if (!text.empty()) events_.push_back({Part::RecordText, text, open_before});
-    open_ = true;
-  }
-
-  void matrix() {
-    for (int i = 1; i <= 2; ++i) {
-      for (int j = 1; j <= 2; ++j) {
-        record(matris_test::prompt(i, j));
-        if (shared_ && open_) add(Part::InputLineEnd, crlf);
-        add(Part::ElementRead, "");
-        if (shared_) open_ = false;  // the statement's record ended the line
-      }
-    }
-  }
-
-  bool shared_;
-  bool open_ = false;
-  std::vector<Event> events_;
-};
+// The reference run by the line rules of the output records.
+std::vector<LineEvent> model_run(const Handles& h) {
+  return matris_test::dialogue_events(h.shared() ? matris_test::Units::Shared : matris_test::Units::Separate);
+}
 
 const std::vector<std::string>& element_lines = matris_test::kElementLines;
 
@@ -107,10 +44,10 @@ void queue_reference_input(bool console) {
   queue_line("", console);
 }
 
-std::vector<fake::WriteRequest> writes_of(const std::vector<Event>& events, std::size_t end) {
+std::vector<fake::WriteRequest> writes_of(const std::vector<LineEvent>& events, std::size_t end) {
   std::vector<fake::WriteRequest> writes;
   for (std::size_t i = 0; i < end; ++i) {
-    if (is_write(events[i])) writes.push_back({StdHandle::Output, events[i].bytes});
+    if (is_output_write(events[i])) writes.push_back({StdHandle::Output, events[i].bytes});
   }
   return writes;
 }
@@ -143,8 +80,8 @@ TEST_F(FaultInjectionTest, ModelMatchesTheReferenceRun) {
     set_devices(h.stdin_device, h.stdout_device);
     queue_reference_input(h.stdin_device);
     EXPECT_EQ(run_program(), 0);
-    RunModel model(h.shared());
-    expect_writes(writes_of(model.events(), model.events().size()));
+    const std::vector<LineEvent> events = model_run(h);
+    expect_writes(writes_of(events, events.size()));
     EXPECT_EQ(fake::state().read_capacities.size(), 9u);
     EXPECT_TRUE(fake::state().live_blocks.empty());
   }
@@ -187,7 +124,8 @@ const char* part_name(Part part) {
     case Part::PauseLine: return "pause line";
     case Part::FinalLineEnd: return "final CR LF";
     case Part::ElementRead:
-    case Part::ReplyRead: break;
+    case Part::ReplyRead:
+    case Part::Report: break;
   }
   return "?";
 }
@@ -195,12 +133,11 @@ const char* part_name(Part part) {
 // Every write request of the run failing in turn, with every kind of failure.
 TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
   for (const Handles& h : all_handles) {
-    RunModel model(h.shared());
-    const std::vector<Event>& events = model.events();
+    const std::vector<LineEvent> events = model_run(h);
     std::size_t request = 0;
     for (std::size_t e = 0; e < events.size(); ++e) {
-      if (!is_write(events[e])) continue;
-      const Event& target = events[e];
+      if (!is_output_write(events[e])) continue;
+      const LineEvent& target = events[e];
       for (const FailureKind& kind : failure_kinds) {
         SCOPED_TRACE(std::string(h.name) + ": request " + std::to_string(request) + ", " + part_name(target.part) +
                      ", " + kind.name);
@@ -272,12 +209,11 @@ const ReportFailure report_failures[] = {
 // Every read of the run ending or failing in turn: at each element and at the pause.
 TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
   for (const Handles& h : all_handles) {
-    RunModel model(h.shared());
-    const std::vector<Event>& events = model.events();
+    const std::vector<LineEvent> events = model_run(h);
     std::size_t read = 0;  // reads before this one, one per line
     for (std::size_t e = 0; e < events.size(); ++e) {
-      const Event& at = events[e];
-      if (is_write(at)) continue;
+      const LineEvent& at = events[e];
+      if (is_output_write(at)) continue;
       const bool at_pause = at.part == Part::ReplyRead;
       for (const ReadFault& fault : read_faults) {
         if (fault.console_only && !h.stdin_device) continue;

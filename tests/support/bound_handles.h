@@ -1,0 +1,52 @@
+// The runner's side of a run's standard handles: what the child gets as
+// descriptors 0, 1 and 2, and the ends the runner keeps to feed and read it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "program_runner.h"
+
+namespace matris_test {
+
+// The runner itself failed; the run does not happen.
+struct SetupError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// An owned descriptor, closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  int release();
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+struct BoundHandles {
+  Fd child[3];           // the child's 0, 1 and 2; one not open is closed there
+  int controlling = -1;  // the terminal (one of child[]) the child takes as its own
+  Fd stdin_writer;       // pipe write end or terminal master for input
+  Fd stdin_master;       // stdin's terminal master when stdout is elsewhere
+  Fd stdout_reader;      // pipe read end or terminal master for output
+  Fd stderr_reader;
+  std::string stdout_file;  // a file of the output, read after the run
+};
+
+// Makes every handle of `request`, its files in `scratch`; throws SetupError.
+BoundHandles bind_handles(const RunRequest& request, const TempDir& scratch);
+
+// Sets O_NONBLOCK on `fd`.
+void set_nonblocking(int fd);
+
+}  // namespace matris_test

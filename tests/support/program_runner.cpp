@@ -1,0 +1,361 @@
+#include "program_runner.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+
+#include "bound_handles.h"
+
+extern char** environ;
+
+#ifndef MATRIS_DEFAULT_PROGRAM
+#define MATRIS_DEFAULT_PROGRAM ""
+#endif
+
+namespace matris_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::vector<std::string> split_words(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text != nullptr ? text : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// What the child is started as, made before the fork.
+struct Launch {
+  std::string path;
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  std::string cwd;
+};
+
+std::vector<std::string> child_environment(const RunRequest& request) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('='));
+    if (strcasecmp(name.c_str(), "COMSPEC") == 0) continue;
+    bool replaced = false;
+    for (const auto& [n, v] : request.env) replaced = replaced || n == name;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [n, v] : request.env) env.push_back(n + "=" + v);
+  return env;
+}
+
+Launch launch_of(const RunRequest& request, const std::string& cwd) {
+  Launch launch;
+  launch.argv = request.prefix;
+  const std::vector<std::string> command = request.command.empty() ? program_command() : request.command;
+  launch.argv.insert(launch.argv.end(), command.begin(), command.end());
+  for (const std::string& word : launch.argv) {
+    if (word.empty()) throw SetupError("an empty word in the command: is MATRIS_PROGRAM set?");
+  }
+  const std::string found = find_on_path(launch.argv.front());
+  launch.path = found.empty() ? launch.argv.front() : found;
+  launch.env = child_environment(request);
+  launch.cwd = cwd;
+  return launch;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+  std::vector<char*> p;
+  for (std::string& word : words) p.push_back(word.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+enum class Tracing { Off, PeakMemory };
+
+// In the child: a session and signal state of its own, whatever the test's,
+// the bound handles as 0, 1 and 2, then the program.
+[[noreturn]] void become_program(const Launch& launch, const BoundHandles& b, char** argv, char** envp,
+                                 Tracing tracing) {
+  setsid();
+  for (int s = 1; s < NSIG; ++s) {
+    if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (b.controlling >= 0) ioctl(b.controlling, TIOCSCTTY, 0);
+  for (int n = 0; n < 3; ++n) {
+    if (!b.child[n].is_open()) {
+      close(n);
+    } else if (dup2(b.child[n].get(), n) < 0) {
+      _exit(126);
+    }
+  }
+  if (chdir(launch.cwd.c_str()) != 0) _exit(126);
+  if (tracing == Tracing::PeakMemory) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+  execve(launch.path.c_str(), argv, envp);
+  _exit(127);
+}
+
+// The peak resident memory of a process about to exit, from /proc.
+long peak_memory_of(pid_t pid) {
+  std::istringstream lines(read_file("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Feeds the child its input and collects its output until it and every
+// stream have ended, or its time is up.
+class Pump {
+ public:
+  Pump(const RunRequest& request, BoundHandles& handles, RunResult& result)
+      : request_(request), b_(handles), result_(result) {}
+  void run(Launch& launch);
+
+ private:
+  void start(Launch& launch);
+  void await_exec_stop();
+  void feed_input();
+  bool chunk_due(const InputChunk& chunk) const;
+  void drain_all();
+  void reap();
+  void on_stop(int status);
+  void finish(int status);
+  void reap_killed();
+  bool done();
+  void wait_for_events();
+
+  const RunRequest& request_;
+  BoundHandles& b_;
+  RunResult& result_;
+  Tracing tracing_ = Tracing::Off;
+  double timeout_ = 0;
+  pid_t pid_ = -1;
+  Fd exit_fd_;  // a pidfd that turns readable at the exit, when the kernel has them
+  bool reaped_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_chunk_sent_;
+  std::size_t chunk_ = 0;
+  std::size_t chunk_offset_ = 0;
+};
+
+void Pump::start(Launch& launch) {
+  std::vector<char*> argv = pointers(launch.argv);
+  std::vector<char*> envp = pointers(launch.env);
+  start_ = Clock::now();
+  pid_ = fork();
+  if (pid_ < 0) throw SetupError("fork failed");
+  if (pid_ == 0) become_program(launch, b_, argv.data(), envp.data(), tracing_);
+  exit_fd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+  // The terminals' slaves go with child[]: only the child holds them now, so
+  // their masters report EIO once it (and anything it started) is gone.
+  for (Fd& fd : b_.child) fd.reset();
+  for (const Fd* fd : {&b_.stdin_writer, &b_.stdin_master, &b_.stdout_reader, &b_.stderr_reader}) {
+    if (fd->is_open()) set_nonblocking(fd->get());
+  }
+  last_chunk_sent_ = Clock::now();
+}
+
+// A traced child stops at its exec; from there on it stops again at its exit.
+void Pump::await_exec_stop() {
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) return;
+  if (!WIFSTOPPED(status)) return finish(status);
+  ptrace(PTRACE_SETOPTIONS, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+  ptrace(PTRACE_CONT, pid_, nullptr, nullptr);
+}
+
+bool Pump::chunk_due(const InputChunk& chunk) const {
+  if (!chunk.after.empty() && result_.out.find(chunk.after) == std::string::npos) return false;
+  return chunk_offset_ > 0 || seconds_since(last_chunk_sent_) * 1000.0 >= chunk.delay_ms;
+}
+
+// Sends the input whose turn has come, as far as the receiver takes it.
+void Pump::feed_input() {
+  while (chunk_ < request_.input.size() && b_.stdin_writer.is_open()) {
+    const InputChunk& c = request_.input[chunk_];
+    if (!chunk_due(c)) break;
+    if (chunk_offset_ >= c.bytes.size()) {
+      ++chunk_;
+      chunk_offset_ = 0;
+      last_chunk_sent_ = Clock::now();
+      continue;
+    }
+    const ssize_t n = write(b_.stdin_writer.get(), c.bytes.data() + chunk_offset_, c.bytes.size() - chunk_offset_);
+    if (n > 0) {
+      chunk_offset_ += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    chunk_ = request_.input.size();  // the reader is gone; the rest cannot be delivered
+  }
+  if (chunk_ >= request_.input.size() && request_.in == StdinKind::Pipe) b_.stdin_writer.reset();
+}
+
+// Reads what is there; closes `fd` at its end (or at EIO once the terminal's
+// slave side is gone).
+void drain(Fd& fd, std::string& sink) {
+  char buffer[4096];
+  while (fd.is_open()) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n > 0) {
+      sink.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      return;
+    } else {
+      fd.reset();
+    }
+  }
+}
+
+void Pump::drain_all() {
+  drain(b_.stdout_reader, result_.out);
+  drain(b_.stdin_master, result_.stdin_terminal);
+  drain(b_.stderr_reader, result_.err);
+}
+
+void Pump::on_stop(int status) {
+  int pass_on = WSTOPSIG(status);
+  if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+    result_.peak_memory_kib = peak_memory_of(pid_);
+    pass_on = 0;
+  }
+  ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(static_cast<long>(pass_on)));
+}
+
+void Pump::finish(int status) {
+  reaped_ = true;
+  result_.seconds = seconds_since(start_);
+  exit_fd_.reset();  // it stays readable from now on
+  if (WIFEXITED(status)) {
+    result_.exited = true;
+    result_.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result_.signaled = true;
+    result_.signal = WTERMSIG(status);
+  }
+}
+
+void Pump::reap() {
+  int status = 0;
+  while (!reaped_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (WIFSTOPPED(status)) {
+      on_stop(status);
+    } else {
+      finish(status);
+    }
+  }
+}
+
+void Pump::reap_killed() {
+  result_.timed_out = true;
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (!reaped_ && waitpid(pid_, &status, 0) == pid_) {
+    if (WIFSTOPPED(status)) {
+      ptrace(PTRACE_CONT, pid_, nullptr, nullptr);
+    } else {
+      finish(status);
+    }
+  }
+  drain(b_.stdout_reader, result_.out);
+  drain(b_.stderr_reader, result_.err);
+}
+
+// Done when the child is gone and every stream has reached its end (a
+// terminal's master reports EIO once no slave descriptor is left).
+bool Pump::done() {
+  if (!reaped_ && seconds_since(start_) > timeout_) {
+    reap_killed();
+    return true;
+  }
+  if (!reaped_) return false;
+  if (!b_.stdout_reader.is_open() && !b_.stderr_reader.is_open() && !b_.stdin_master.is_open()) return true;
+  return seconds_since(start_) > timeout_ + 2.0;  // a grandchild holds a stream
+}
+
+void Pump::wait_for_events() {
+  std::vector<pollfd> fds;
+  for (const Fd* fd : {&b_.stdout_reader, &b_.stderr_reader, &b_.stdin_master, &exit_fd_}) {
+    if (fd->is_open()) fds.push_back({fd->get(), POLLIN, 0});
+  }
+  bool waiting_for_time = false;
+  if (chunk_ < request_.input.size() && b_.stdin_writer.is_open()) {
+    const InputChunk& c = request_.input[chunk_];
+    if (chunk_due(c)) fds.push_back({b_.stdin_writer.get(), POLLOUT, 0});
+    waiting_for_time = c.delay_ms > 0;
+  }
+  // Without a descriptor that tells of the exit, or with a delay or a trace
+  // stop to come, look again soon.
+  const bool exit_shows = exit_fd_.is_open() && tracing_ == Tracing::Off;
+  poll(fds.data(), fds.size(), exit_shows && !waiting_for_time ? 100 : 10);
+}
+
+void Pump::run(Launch& launch) {
+  tracing_ = request_.peak_memory ? Tracing::PeakMemory : Tracing::Off;
+  timeout_ = request_.timeout_seconds;
+  if (const char* t = std::getenv("MATRIS_E2E_TIMEOUT"); t != nullptr && std::atof(t) > 0) timeout_ = std::atof(t);
+  start(launch);
+  if (tracing_ == Tracing::PeakMemory) await_exec_stop();
+  for (;;) {
+    drain_all();
+    feed_input();
+    reap();
+    if (done()) return;
+    wait_for_events();
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> program_command() {
+  std::vector<std::string> command = split_words(std::getenv("MATRIS_LAUNCHER"));
+  const char* program = std::getenv("MATRIS_PROGRAM");
+  command.emplace_back(program != nullptr && *program != 0 ? program : MATRIS_DEFAULT_PROGRAM);
+  return command;
+}
+
+std::string find_on_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+RunResult run_matris(const RunRequest& request) {
+  // A program that ends before all its input is written closes the pipe: the
+  // runner's write then fails with EPIPE instead of killing the test.
+  signal(SIGPIPE, SIG_IGN);
+  RunResult result;
+  try {
+    TempDir scratch;
+    BoundHandles handles = bind_handles(request, scratch);
+    Launch launch = launch_of(request, request.cwd.empty() ? scratch.path() : request.cwd);
+    Pump(request, handles, result).run(launch);
+    if (!handles.stdout_file.empty()) result.out = read_file(handles.stdout_file);
+  } catch (const std::exception& e) {
+    result.setup_error = e.what();
+  }
+  return result;
+}
+
+}  // namespace matris_test

@@ -1,0 +1,109 @@
+// Starts a program (the built matris by default) with its standard handles
+// bound to terminals, files, pipes or devices, feeds it input and captures
+// every byte it writes, its exit status and whether a signal ended it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace matris_test {
+
+enum class StdinKind {
+  Terminal,       // a pseudo-terminal in canonical mode, echo off
+  File,           // a regular file holding the input bytes
+  Pipe,           // a pipe, written by the runner and then closed
+  DevNull,        // /dev/null
+  Closed,         // descriptor 0 closed
+  WriteOnlyFile,  // a regular file holding the input bytes, opened for writing only
+};
+
+enum class StdoutKind {
+  Terminal,        // the stdin terminal when stdin is one, else a terminal of its own
+  SecondTerminal,  // always a terminal of its own, separate from stdin's
+  File,            // a regular file, read back after the run
+  Pipe,            // a pipe read by the runner
+  DevNull,         // /dev/null
+  DevFull,         // /dev/full
+  Closed,          // descriptor 1 closed
+  ReadOnlyFile,    // an empty regular file opened for reading only
+  WidowedPipe,     // a pipe whose read end is closed before the start
+};
+
+enum class StderrKind {
+  Pipe,
+  Closed,
+};
+
+// One piece of input. When `after` is not empty, the bytes are sent only once
+// standard output has shown that text; a terminal receives them as typed keys.
+// `delay_ms` holds them back that long after the previous piece went out, so
+// that a pipe is written in pieces.
+struct InputChunk {
+  std::string bytes;
+  std::string after;
+  int delay_ms = 0;
+};
+
+struct RunRequest {
+  StdinKind in = StdinKind::Pipe;
+  StdoutKind out = StdoutKind::Pipe;
+  StderrKind err = StderrKind::Pipe;
+  std::vector<InputChunk> input;
+  // StdinKind::File: this existing file instead of one holding the input.
+  std::string stdin_file;
+  // StdinKind::Pipe: the whole input and the pipe's end are in the pipe
+  // before the program starts (at most a pipe's capacity), so that every
+  // read takes what it asks for.
+  bool prefilled_pipe = false;
+  // Variables added to the environment, which otherwise is the runner's
+  // own without any COMSPEC (whatever the case of its name).
+  std::vector<std::pair<std::string, std::string>> env;
+  // Working directory of the program; empty means a fresh private one.
+  std::string cwd;
+  // The command to start; empty means program_command().
+  std::vector<std::string> command;
+  // Words put in front of the command, such as a tracer and its options.
+  std::vector<std::string> prefix;
+  // Standard input's terminal starts in raw mode (no line editing, no
+  // CR-to-LF mapping, no signals), as a console emulator such as Wine's
+  // sets it once it reads: keys typed before that arrive unchanged.
+  bool raw_terminal = false;
+  // Standard input's pipe is non-blocking on the program's side.
+  bool nonblocking_stdin = false;
+  // The started process is traced to read its peak resident memory as it
+  // exits (RunResult::peak_memory_kib).
+  bool peak_memory = false;
+  double timeout_seconds = 10.0;
+};
+
+struct RunResult {
+  std::string out;             // standard output (terminal, pipe or file)
+  std::string err;             // standard error
+  std::string stdin_terminal;  // what appeared on stdin's terminal when it is not stdout's
+  bool timed_out = false;
+  bool exited = false;
+  int exit_code = -1;
+  bool signaled = false;
+  int signal = 0;
+  double seconds = 0;         // from the start of the process to its reaped end
+  long peak_memory_kib = -1;  // with RunRequest::peak_memory: VmHWM at the exit
+  std::string setup_error;    // the runner itself failed; the run did not happen
+};
+
+// The program to start: MATRIS_PROGRAM or the path built with the tests,
+// prefixed by the words of MATRIS_LAUNCHER (e.g. "wine") when that is set.
+std::vector<std::string> program_command();
+
+// The first executable file `name` in the folders of PATH (`name` itself
+// when it holds a slash), or an empty string.
+std::string find_on_path(const std::string& name);
+
+// Runs the request's command until it and every stream it holds have ended,
+// or its time is up (MATRIS_E2E_TIMEOUT, in seconds, overrides the
+// request's for a slow launcher).
+RunResult run_matris(const RunRequest& request);
+
+}  // namespace matris_test
