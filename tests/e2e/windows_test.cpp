@@ -43,8 +43,15 @@ bool under_wine() {
   return command.size() >= 2 && fs::path(command.front()).filename() == "wine";
 }
 
-#define SKIP_UNLESS_UNDER_WINE() \
-  if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine"
+// A test of matris.exe over a table of cases, skipped where Wine does not
+// run the program.
+template <typename Case>
+class UnderWine : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine";
+  }
+};
 
 // The name Wine gives a Unix path: drive Z: is the Unix root.
 std::string windows_path(const std::string& unix_path) {
@@ -122,10 +129,9 @@ struct CommandLineCase {
   std::string started;  // the recorder's own file name
 };
 
-class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+class WindowsCommandLine : public UnderWine<CommandLineCase> {};
 
 TEST_P(WindowsCommandLine, InterpreterGetsNameSwitchAndCommandText) {
-  SKIP_UNLESS_UNDER_WINE();
   const CommandLineCase& c = GetParam();
   ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
   TempDir dir;
@@ -304,10 +310,9 @@ struct WriteErrorCase {
   std::string failure;
 };
 
-class WindowsWriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+class WindowsWriteError : public UnderWine<WriteErrorCase> {};
 
 TEST_P(WindowsWriteError, SortedAsTheReportNeeds) {
-  SKIP_UNLESS_UNDER_WINE();
   const WriteErrorCase& c = GetParam();
   const fs::path names = fs::path(recorder_exe()).parent_path() / "write_failure_names.exe";
   ASSERT_TRUE(fs::exists(names)) << names;
@@ -335,12 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Wine's own cmd.exe runs the reply. The program waits for it: what it writes
 // lands between the pause message and the final line end.
 
-class WindowsCmd : public ::testing::TestWithParam<CommandCase> {};
+class WindowsCmd : public UnderWine<CommandCase> {};
 
-TEST_P(WindowsCmd, CommandRunsAndProgramStatusStaysZero) {
-  SKIP_UNLESS_UNDER_WINE();
-  expect_command_runs(GetParam());
-}
+TEST_P(WindowsCmd, CommandRunsAndProgramStatusStaysZero) { expect_command_runs(GetParam()); }
 
 const std::string kHelloBeforeEnd = kFullDialogueBeforeEnd + "hello\r\n" + kFinalLineEnd;
 const std::string kSystemCmd = "C:\\windows\\system32\\cmd.exe";
@@ -479,10 +481,9 @@ struct ConsoleCase {
   std::string command_output;  // what the reply's command writes
 };
 
-class WindowsConsole : public ::testing::TestWithParam<ConsoleCase> {};
+class WindowsConsole : public UnderWine<ConsoleCase> {};
 
 TEST_P(WindowsConsole, ShowsBannerPromptsAndProduct) {
-  SKIP_UNLESS_UNDER_WINE();
   const ConsoleCase& c = GetParam();
   TempDir dir;
   RunRequest req = console_request(dir, c.elements);
@@ -532,10 +533,9 @@ struct SameAsLinuxCase {
   std::string input;
 };
 
-class WindowsCopiedProgram : public ::testing::TestWithParam<SameAsLinuxCase> {};
+class WindowsCopiedProgram : public UnderWine<SameAsLinuxCase> {};
 
 TEST_P(WindowsCopiedProgram, RunsAsTheLinuxProgramDoes) {
-  SKIP_UNLESS_UNDER_WINE();
   const SameAsLinuxCase& c = GetParam();
   const std::string linux_program = MATRIS_DEFAULT_PROGRAM;
   ASSERT_FALSE(linux_program.empty()) << "the tests were built without the Linux program";
@@ -603,10 +603,9 @@ struct ConsoleErrorCase {
   std::string err_bytes;
 };
 
-class WindowsConsoleError : public ::testing::TestWithParam<ConsoleErrorCase> {};
+class WindowsConsoleError : public UnderWine<ConsoleErrorCase> {};
 
 TEST_P(WindowsConsoleError, ReportsAndEndsWithStatusOne) {
-  SKIP_UNLESS_UNDER_WINE();
   const ConsoleErrorCase& c = GetParam();
   TempDir dir;
   RunResult r = run_matris(console_request(dir, {c.line}));
@@ -619,7 +618,6 @@ TEST_P(WindowsConsoleError, ReportsAndEndsWithStatusOne) {
 // next line as a shell would: the line typed after the failing one reaches
 // the launcher whole, and nothing of the failing line is left for it.
 TEST_P(WindowsConsoleError, LineTypedAfterIsLeftWholeForTheNextReader) {
-  SKIP_UNLESS_UNDER_WINE();
   const ConsoleErrorCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   TempDir dir;
@@ -654,10 +652,9 @@ struct LongReplyCase {
   std::size_t text_length;  // of the command text
 };
 
-class WindowsConsoleReply : public ::testing::TestWithParam<LongReplyCase> {};
+class WindowsConsoleReply : public UnderWine<LongReplyCase> {};
 
 TEST_P(WindowsConsoleReply, CommandGetsTheFirst126CharactersAndTheNextLine) {
-  SKIP_UNLESS_UNDER_WINE();
   const LongReplyCase& c = GetParam();
   ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
   TempDir dir;
@@ -701,10 +698,9 @@ struct LaunchCase {
   std::string err_bytes;
 };
 
-class WindowsLaunchedHandles : public ::testing::TestWithParam<LaunchCase> {};
+class WindowsLaunchedHandles : public UnderWine<LaunchCase> {};
 
 TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
-  SKIP_UNLESS_UNDER_WINE();
   const LaunchCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   TempDir dir;
