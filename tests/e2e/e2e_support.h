@@ -152,6 +152,7 @@ inline void expect_file(const std::string& path, const std::string& bytes) {
   EXPECT_TRUE(exists) << path << " was not made";
 }
 
+// Nothing exists at `path`.
 inline void expect_no_file(const std::string& path) {
   bool exists = false;
   read_file(path, &exists);
@@ -159,8 +160,9 @@ inline void expect_no_file(const std::string& path) {
 }
 
 // ---------------------------------------------------------------------------
-// The recorder (argv_recorder.cpp), which stands in for a command interpreter
-// and writes what it was started with to the file MATRIS_E2E_RECORD names.
+// The recorders (argv_recorder.cpp here, windows/command_line_recorder.cpp
+// under Wine), which stand in for a command interpreter and write what they
+// were started with to the file MATRIS_E2E_RECORD names.
 
 inline const std::string kRecorder = MATRIS_E2E_RECORDER;
 
@@ -208,6 +210,8 @@ struct CommandCase {
 
 using matris_test::PrintTo;
 
+// Runs the reference dialogue with the case's reply and checks the output,
+// the status 0 and the file the command makes.
 inline void expect_command_runs(const CommandCase& c) {
   TempDir dir;
   expect_run(run_matris(reply_request(dir, c.in, c.out, c.reply, c.env)), 0, c.out_bytes, "");
