@@ -32,18 +32,10 @@ using matris_test::PrintTo;
 TEST_P(Dialogue, ReferenceRunIsExactAndEndsWithStatusZero) {
   const HandleMode& mode = GetParam();
   TempDir dir;
-  RunRequest req;
-  req.in = mode.in;
-  req.out = mode.out;
-  req.cwd = dir.path();
   // Eight elements and the reply to the pause. Where standard output cannot
   // be read back, the reply is a command that leaves a file behind: it runs
   // only if the whole dialogue read its input up to the pause.
-  std::vector<std::string> all = kElementLines;
-  all.push_back(mode.out_bytes ? "" : "echo ran > ran.txt");
-  req.input = input_of(typed(all));
-
-  RunResult r = run_matris(req);
+  RunResult r = run_matris(reply_request(dir, mode.in, mode.out, mode.out_bytes ? "" : "echo ran > ran.txt"));
   expect_exit(r, 0);
   if (mode.out_bytes) {
     EXPECT_EQ(r.out, *mode.out_bytes);
@@ -104,16 +96,10 @@ class Product : public ::testing::TestWithParam<ProductCase> {};
 
 TEST_P(Product, RowsShowTheWrappedProduct) {
   const ProductCase& c = GetParam();
-  RunRequest req;
-  req.in = StdinKind::Pipe;
-  req.out = StdoutKind::Pipe;
   std::vector<std::string> all = c.elements;
   all.push_back("");
-  req.input = input_of(typed(all));
-  RunResult r = run_matris(req);
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, transcript_with_rows(c.row1, c.row2));
-  EXPECT_EQ(r.err, "");
+  expect_run(run_matris(request(StdinKind::Pipe, StdoutKind::Pipe, input_of(typed(all)))), 0,
+             transcript_with_rows(c.row1, c.row2), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,17 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
 const std::vector<std::string> kAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1", ""};
 const std::string kValueRow2 = product_row(3, 4);
 
-// On a terminal control bytes are typed behind Ctrl+V, so that they reach the
-// program as bytes of the line.
-std::string for_terminal(const std::string& line) {
-  std::string out;
-  for (char ch : line) {
-    if (static_cast<unsigned char>(ch) < 0x20) out += '\x16';
-    out += ch;
-  }
-  return out;
-}
-
 std::vector<ValueCase> value_cases_for(bool console) {
   std::vector<ValueCase> out;
   for (const ValueCase& c : value_cases()) {
@@ -179,22 +154,15 @@ class ValueSyntax : public ::testing::TestWithParam<ValueCase> {
     std::string bytes;
     for (const auto& line : c.lines) bytes += (console ? for_terminal(line) : line) + "\n";
     bytes += typed(kAfterFirstElement);
-    RunRequest req;
-    req.in = in;
-    req.out = out;
-    req.input = input_of(bytes);
-    RunResult r = run_matris(req);
+    RunResult r = run_matris(request(in, out, input_of(bytes)));
     if (c.error != 0) {
       // The shared unit ended the prompt's line, and an open record owes it
       // another line end; a separate output unit ends it at termination.
-      expect_exit(r, 1);
-      EXPECT_EQ(r.out, kUpToFirstPrompt + "\r\n" + (console && c.record == Record::Open ? "\r\n" : ""));
-      EXPECT_EQ(r.err, report(c.error, Kind::Read));
+      expect_run(r, 1, kUpToFirstPrompt + "\r\n" + (console && c.record == Record::Open ? "\r\n" : ""),
+                 report(c.error, Kind::Read));
       return;
     }
-    expect_exit(r, 0);
-    EXPECT_EQ(r.out, transcript_with_rows(product_row(c.value.value_or(0), 2), kValueRow2));
-    EXPECT_EQ(r.err, "");
+    expect_run(r, 0, transcript_with_rows(product_row(c.value.value_or(0), 2), kValueRow2), "");
   }
 };
 

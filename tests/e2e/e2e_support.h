@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case_name.h"
 #include "expected_bytes.h"
 #include "process_runner.h"
+
+#ifndef MATRIS_E2E_RECORDER
+#define MATRIS_E2E_RECORDER ""
+#endif
 
 namespace matris_e2e {
 
@@ -86,6 +93,129 @@ inline void expect_exit(const RunResult& r, int code) {
   EXPECT_FALSE(r.timed_out) << describe(r);
   EXPECT_TRUE(r.exited) << describe(r);
   EXPECT_EQ(r.exit_code, code) << describe(r);
+}
+
+// The prompt for the `k`th element read (from 0): the four of the first
+// matrix, then the four of the second, each row by row.
+inline std::string element_prompt(std::size_t k) {
+  return prompt(1 + static_cast<int>(k % 4 / 2), 1 + static_cast<int>(k % 2));
+}
+
+// The run exited with `code`, having written exactly `out` and `err`.
+inline void expect_run(const RunResult& r, int code, const std::string& out, const std::string& err) {
+  expect_exit(r, code);
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, err);
+}
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// Text as typed at a terminal: every control byte but LF, and DEL (the erase
+// key), behind Ctrl+V, so that it reaches the program as a byte of the line.
+inline std::string for_terminal(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((byte < 0x20 && ch != '\n') || byte == 0x7F) out += '\x16';
+    out += ch;
+  }
+  return out;
+}
+
+// A run with standard input `in` and standard output `out`, given `input`.
+inline RunRequest request(StdinKind in, StdoutKind out, std::vector<InputChunk> input) {
+  RunRequest req;
+  req.in = in;
+  req.out = out;
+  req.input = std::move(input);
+  return req;
+}
+
+// `req` run in `dir`, with `env` added to the environment.
+inline RunRequest in_dir(RunRequest req, const TempDir& dir, Env env = {}) {
+  req.cwd = dir.path();
+  req.env = std::move(env);
+  return req;
+}
+
+// A run in `dir` of the reference elements, then `reply` and Enter at the
+// pause, with `env` added to the environment.
+inline RunRequest reply_request(const TempDir& dir, StdinKind in, StdoutKind out, const std::string& reply,
+                                Env env = {}) {
+  return in_dir(request(in, out, input_of(typed(kElementLines) + reply + "\n")), dir, std::move(env));
+}
+
+// The file at `path` exists and holds exactly `bytes`.
+inline void expect_file(const std::string& path, const std::string& bytes) {
+  bool exists = false;
+  EXPECT_EQ(read_file(path, &exists), bytes) << path;
+  EXPECT_TRUE(exists) << path << " was not made";
+}
+
+// Nothing exists at `path`.
+inline void expect_no_file(const std::string& path) {
+  bool exists = false;
+  read_file(path, &exists);
+  EXPECT_FALSE(exists) << path << " exists";
+}
+
+// ---------------------------------------------------------------------------
+// The recorders (argv_recorder.cpp here, windows/command_line_recorder.cpp
+// under Wine), which stand in for a command interpreter and write what they
+// were started with to the file MATRIS_E2E_RECORD names.
+
+inline const std::string kRecorder = MATRIS_E2E_RECORDER;
+
+// The environment that makes the recorder the interpreter, recording in `dir`.
+inline Env recorder_env(const TempDir& dir) {
+  return {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
+}
+
+// What the recorder started as `name` records for `command`.
+inline std::vector<std::string> recorded_run(const std::string& name, const std::string& command) {
+  return {name, "-c", command, "SIGPIPE=default"};
+}
+
+// The recorder that writes to `path` ran and received exactly `fields`;
+// nullopt: no recorder ran.
+inline void expect_recorded(const std::string& path, const std::optional<std::vector<std::string>>& fields) {
+  bool ran = false;
+  const std::vector<std::string> got = recorded_fields(path, &ran);
+  if (!fields) {
+    EXPECT_FALSE(ran) << "an interpreter ran with " << ::testing::PrintToString(got);
+    return;
+  }
+  ASSERT_TRUE(ran) << "no interpreter ran";
+  EXPECT_EQ(got, *fields);
+}
+
+// A reply that makes the shell running it write its own name ($0) to zero.txt.
+inline const std::string kShellNameReply = "printf %s \"$0\" > zero.txt";
+
+// ---------------------------------------------------------------------------
+// A real command run by the system's interpreter at the pause: the program
+// waits for it, its output lands between the pause message and the final line
+// end, and its status never becomes the program's.
+
+struct CommandCase {
+  const char* name;
+  StdinKind in;
+  StdoutKind out;
+  Env env;
+  std::string reply;
+  std::string out_bytes;
+  const char* file = nullptr;  // a file the command writes in the working directory
+  const char* file_bytes = nullptr;
+};
+
+using matris_test::PrintTo;
+
+// Runs the reference dialogue with the case's reply and checks the output,
+// the status 0 and the file the command makes.
+inline void expect_command_runs(const CommandCase& c) {
+  TempDir dir;
+  expect_run(run_matris(reply_request(dir, c.in, c.out, c.reply, c.env)), 0, c.out_bytes, "");
+  if (c.file) expect_file(dir.file(c.file), c.file_bytes);
 }
 
 }  // namespace matris_e2e

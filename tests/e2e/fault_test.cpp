@@ -1,8 +1,8 @@
-// Faults from outside the program: Ctrl+C while the program waits with its
-// output redirected, and the command escape, which must hand the interpreter
-// nothing but the reply and must find the interpreter only where the platform
-// says. Standard handles that refuse or lose what is written are rows of the
-// run-error table (errors_test.cpp).
+// Faults from outside the program: Ctrl+C while the program waits, and the
+// command escape, which must hand the interpreter nothing but the reply and
+// must find the interpreter only where the platform says. Standard handles
+// that refuse or lose what is written are rows of the run-error table
+// (errors_test.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,25 +18,21 @@
 #include "e2e_support.h"
 #include "process_runner.h"
 
-#ifndef MATRIS_E2E_RECORDER
-#define MATRIS_E2E_RECORDER ""
-#endif
-
 namespace matris_e2e {
 namespace {
 
-const std::string kRecorder = MATRIS_E2E_RECORDER;
-
 // ---------------------------------------------------------------------------
 // Ctrl+C (and Ctrl+\, the terminal's other interrupting key) on the terminal
-// of standard input while standard output is a pipe: the separate output unit
-// keeps its line open, and the line end that termination would owe it is
-// never written.
+// of standard input: no handler, so the process dies by the signal at once,
+// without the final line end and without a report. A separate output unit
+// (output to a pipe) keeps its line open, and the line end that termination
+// would owe it is never written.
 
 struct InterruptCase {
   const char* name;
+  StdoutKind out;
   std::string typed_first;
-  std::string wait_for;
+  std::string wait_for;  // the key is typed once standard output shows this
   std::string out_bytes;
   char key = '\x03';  // Ctrl+C; Ctrl+\ stands for Ctrl+Break
   int signal = SIGINT;
@@ -44,15 +40,12 @@ struct InterruptCase {
 
 using matris_test::PrintTo;
 
-class ConsoleInterruptOutputToPipe : public ::testing::TestWithParam<InterruptCase> {};
+class ConsoleInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 
-TEST_P(ConsoleInterruptOutputToPipe, CtrlCKillsWithoutFinalLineEnd) {
+TEST_P(ConsoleInterrupt, KillsWithoutFinalLineEnd) {
   const InterruptCase& c = GetParam();
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Pipe;
-  req.input = {InputChunk{c.typed_first, ""}, InputChunk{std::string(1, c.key), c.wait_for}};
-  RunResult r = run_matris(req);
+  RunResult r = run_matris(request(StdinKind::Terminal, c.out,
+                                   {InputChunk{c.typed_first, ""}, InputChunk{std::string(1, c.key), c.wait_for}}));
   ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
   EXPECT_FALSE(r.timed_out) << describe(r);
   EXPECT_TRUE(r.signaled) << describe(r);
@@ -62,16 +55,29 @@ TEST_P(ConsoleInterruptOutputToPipe, CtrlCKillsWithoutFinalLineEnd) {
   EXPECT_EQ(r.stdin_terminal, "");
 }
 
+const StdoutKind kTerminal = StdoutKind::Terminal;
+const StdoutKind kPipe = StdoutKind::Pipe;
+// On the shared unit the input statement has ended the prompt's line.
+const std::string kAtFirstElement = kUpToFirstPrompt + "\r\n";
+const std::string kAtFourthElement = kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n";
+const std::string kCommandStarted = kFullDialogueBeforeEnd + "started\n";
+const std::string kStartingCommand = typed(kElementLines) + "echo started; sleep 5\n";
+
 INSTANTIATE_TEST_SUITE_P(
-    Console, ConsoleInterruptOutputToPipe,
-    ::testing::Values(InterruptCase{"AtFirstElement", "", kUpToFirstPrompt, kUpToFirstPrompt},
-                      InterruptCase{"CtrlBackslashAtFirstElement", "", kUpToFirstPrompt, kUpToFirstPrompt, '\x1c',
-                                    SIGQUIT},
-                      InterruptCase{"CtrlBackslashAtPause", typed(kElementLines), kFullDialogueBeforeEnd,
-                                    kFullDialogueBeforeEnd, '\x1c', SIGQUIT},
-                      InterruptCase{"AtPause", typed(kElementLines), kFullDialogueBeforeEnd, kFullDialogueBeforeEnd},
-                      InterruptCase{"WhileCommandRuns", typed(kElementLines) + "echo started; sleep 5\n",
-                                    kFullDialogueBeforeEnd + "started\n", kFullDialogueBeforeEnd + "started\n"}),
+    Console, ConsoleInterrupt,
+    ::testing::Values(
+        InterruptCase{"AtFirstElement", kTerminal, "", kAtFirstElement, kAtFirstElement},
+        InterruptCase{"AtFourthElement", kTerminal, "1\n2\n3\n", kAtFourthElement, kAtFourthElement},
+        InterruptCase{"AtPause", kTerminal, typed(kElementLines), kFullDialogueBeforeEnd, kFullDialogueBeforeEnd},
+        InterruptCase{"WhileCommandRuns", kTerminal, kStartingCommand, kCommandStarted, kCommandStarted},
+        InterruptCase{"AtFirstElementOutputToPipe", kPipe, "", kUpToFirstPrompt, kUpToFirstPrompt},
+        InterruptCase{"CtrlBackslashAtFirstElementOutputToPipe", kPipe, "", kUpToFirstPrompt, kUpToFirstPrompt, '\x1c',
+                      SIGQUIT},
+        InterruptCase{"CtrlBackslashAtPauseOutputToPipe", kPipe, typed(kElementLines), kFullDialogueBeforeEnd,
+                      kFullDialogueBeforeEnd, '\x1c', SIGQUIT},
+        InterruptCase{"AtPauseOutputToPipe", kPipe, typed(kElementLines), kFullDialogueBeforeEnd,
+                      kFullDialogueBeforeEnd},
+        InterruptCase{"WhileCommandRunsOutputToPipe", kPipe, kStartingCommand, kCommandStarted, kCommandStarted}),
     case_name);
 
 // A command that ignores Ctrl+C and goes on running: the program does not
@@ -85,15 +91,14 @@ TEST(ConsoleInterruptCommand, ProgramDoesNotOutliveTheInterruption) {
     // The command lets go of the standard handles, so that only the
     // program holds them.
     const std::string command = "trap '' INT; echo started; exec sleep 6 </dev/null >/dev/null 2>&1";
-    req.input = {InputChunk{typed(kElementLines) + command + "\n", ""},
-                 InputChunk{"\x03", kFullDialogueBeforeEnd + "started\n"}};
+    req.input = {InputChunk{typed(kElementLines) + command + "\n", ""}, InputChunk{"\x03", kCommandStarted}};
     auto start = std::chrono::steady_clock::now();
     RunResult r = run_matris(req);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
     EXPECT_TRUE(r.signaled) << describe(r);
     EXPECT_EQ(r.signal, SIGINT) << describe(r);
-    EXPECT_EQ(r.out, kFullDialogueBeforeEnd + "started\n");
+    EXPECT_EQ(r.out, kCommandStarted);
     EXPECT_LT(seconds, 4.0);
   }
 }
@@ -121,15 +126,6 @@ const std::vector<EscapeCase> kEscapeCases = {
     {"ZeroByteEndsTheCommand", "8", std::string("ab\0cd", 5), "", "ab"},
 };
 
-std::string quoted_for_terminal(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) < 0x20 && ch != '\n') out += '\x16';
-    out += ch;
-  }
-  return out;
-}
-
 class Escape : public ::testing::TestWithParam<EscapeCase> {
  protected:
   void check(StdinKind in, StdoutKind out) {
@@ -138,21 +134,12 @@ class Escape : public ::testing::TestWithParam<EscapeCase> {
     std::vector<std::string> lines(kElementLines.begin(), kElementLines.end() - 1);
     lines.push_back(c.last_element_line);
     std::string input = typed(lines) + c.reply + "\n" + c.after;
-    if (in == StdinKind::Terminal) input = quoted_for_terminal(input);
-    RunRequest req;
-    req.in = in;
-    req.out = out;
-    req.cwd = dir.path();
-    req.env = {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
-    req.input = input_of(input);
-    RunResult r = run_matris(req);
+    if (in == StdinKind::Terminal) input = for_terminal(input);
+    RunResult r = run_matris(in_dir(request(in, out, input_of(input)), dir, recorder_env(dir)));
     expect_exit(r, 0);
     EXPECT_EQ(r.out, kFullDialogue);
     EXPECT_EQ(r.err, "");
-    bool ran = false;
-    std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
-    ASSERT_TRUE(ran) << "no command ran";
-    EXPECT_EQ(fields, (std::vector<std::string>{kRecorder, "-c", c.command, "SIGPIPE=default"}));
+    expect_recorded(dir.file("record"), recorded_run(kRecorder, c.command));
   }
 };
 
@@ -188,24 +175,15 @@ TEST(PosixEscapeInterpreter, DefaultIsBinShNeverAPlantedFile) {
       ASSERT_EQ(symlink(kRecorder.c_str(), dir.file(name).c_str()), 0) << name;
     }
     const char* path = std::getenv("PATH");
-    RunRequest req;
-    req.in = StdinKind::Pipe;
-    req.out = StdoutKind::Pipe;
-    req.cwd = dir.path();
-    req.env = {{"MATRIS_E2E_RECORD", dir.file("record")},
+    Env env = {{"MATRIS_E2E_RECORD", dir.file("record")},
                {"PATH", dir.path() + ":.::" + dir.file("bin") + ":" + (path ? path : "/usr/bin:/bin")}};
-    if (c.comspec) req.env.emplace_back("COMSPEC", *c.comspec);
-    req.input = input_of(typed(kElementLines) + "printf %s \"$0\" > zero.txt\n");
-    RunResult r = run_matris(req);
+    if (c.comspec) env.emplace_back("COMSPEC", *c.comspec);
+    RunResult r = run_matris(reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, kShellNameReply, env));
     expect_exit(r, 0);
     EXPECT_EQ(r.out, kFullDialogue);
     EXPECT_EQ(r.err, "");
-    bool recorded = false;
-    read_file(dir.file("record"), &recorded);
-    EXPECT_FALSE(recorded) << "a planted interpreter ran";
-    bool ran = false;
-    EXPECT_EQ(read_file(dir.file("zero.txt"), &ran), "/bin/sh");
-    EXPECT_TRUE(ran) << "/bin/sh did not run the command";
+    expect_recorded(dir.file("record"), std::nullopt);
+    expect_file(dir.file("zero.txt"), "/bin/sh");
   }
 }
 

@@ -114,29 +114,12 @@ std::vector<HostileCase> cases_for(Where excluded) {
   return out;
 }
 
-// On a terminal control bytes are typed behind Ctrl+V, so that they reach the
-// program as bytes of the line; Ctrl+D on an empty line ends the input.
-std::string for_terminal(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    unsigned char b = static_cast<unsigned char>(ch);
-    if ((b < 0x20 && ch != '\n') || b == 0x7F) out += '\x16';
-    out += ch;
-  }
-  return out;
-}
-
 // Runs the request twice: the first result is checked, the second must be
 // the same in every byte and in its status.
 void check_twice(const RunRequest& req, int code, const std::string& out, const std::string& err) {
   RunResult first = run_matris(req);
-  expect_exit(first, code);
-  EXPECT_EQ(first.out, out);
-  EXPECT_EQ(first.err, err);
-  RunResult second = run_matris(req);
-  expect_exit(second, code);
-  EXPECT_EQ(second.out, first.out);
-  EXPECT_EQ(second.err, first.err);
+  expect_run(first, code, out, err);
+  expect_run(run_matris(req), code, first.out, first.err);
 }
 
 class Hostile : public ::testing::TestWithParam<HostileCase> {
@@ -146,14 +129,12 @@ class Hostile : public ::testing::TestWithParam<HostileCase> {
     const bool console = in == StdinKind::Terminal;
     std::string input = console ? for_terminal(c.lines) : c.lines;
     if (c.input_ends) {
+      // Ctrl+D on an empty line ends a terminal's input.
       if (console) input += "\x04";
     } else {
       input += typed(kAfterFirstElement);
     }
-    RunRequest req;
-    req.in = in;
-    req.out = console ? StdoutKind::Terminal : StdoutKind::Pipe;
-    req.input = input_of(input);
+    const RunRequest req = request(in, console ? StdoutKind::Terminal : StdoutKind::Pipe, input_of(input));
     if (c.value) {
       check_twice(req, 0, transcript_with_rows(first_row(*c.value), kSecondRow), "");
       return;

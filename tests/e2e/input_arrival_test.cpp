@@ -12,14 +12,9 @@
 #include "e2e_support.h"
 #include "process_runner.h"
 
-#ifndef MATRIS_E2E_RECORDER
-#define MATRIS_E2E_RECORDER ""
-#endif
-
 namespace matris_e2e {
 namespace {
 
-const std::string kRecorder = MATRIS_E2E_RECORDER;
 const std::string k6407 = report(6407, Kind::Read);
 
 std::vector<InputChunk> pieces_with_pause(const std::vector<std::string>& pieces, int pause_ms) {
@@ -32,6 +27,20 @@ std::string joined(const std::vector<std::string>& pieces) {
   std::string all;
   for (const std::string& piece : pieces) all += piece;
   return all;
+}
+
+// Runs `req`, whose reply is "rm -f a.bak", in a folder holding a.b and a.bak:
+// the file named by the whole reply is removed, the other one stays.
+void expect_whole_reply_run(RunRequest req) {
+  TempDir dir;
+  write_file(dir.file("a.b"), "keep\n");
+  write_file(dir.file("a.bak"), "old\n");
+  req.cwd = dir.path();
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, kFullDialogue);
+  expect_file(dir.file("a.b"), "keep\n");
+  expect_no_file(dir.file("a.bak"));
 }
 
 // ---------------------------------------------------------------------------
@@ -49,21 +58,10 @@ class RedirectedPieces : public ::testing::TestWithParam<PiecesCase> {};
 
 TEST_P(RedirectedPieces, SameAsOneFile) {
   const PiecesCase& c = GetParam();
-  RunRequest piped;
-  piped.in = StdinKind::Pipe;
-  piped.input = pieces_with_pause(c.pieces, 150);
-  RunResult in_pieces = run_matris(piped);
-  expect_exit(in_pieces, 0);
-  EXPECT_EQ(in_pieces.out, c.out);
-  EXPECT_EQ(in_pieces.err, "");
-
-  RunRequest filed;
-  filed.in = StdinKind::File;
-  filed.input = input_of(joined(c.pieces));
-  RunResult from_file = run_matris(filed);
-  expect_exit(from_file, 0);
-  EXPECT_EQ(from_file.out, in_pieces.out);
-  EXPECT_EQ(from_file.err, in_pieces.err);
+  RunResult in_pieces = run_matris(request(StdinKind::Pipe, StdoutKind::Pipe, pieces_with_pause(c.pieces, 150)));
+  expect_run(in_pieces, 0, c.out, "");
+  expect_run(run_matris(request(StdinKind::File, StdoutKind::Pipe, input_of(joined(c.pieces)))), 0, in_pieces.out,
+             in_pieces.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedPieces,
@@ -83,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedPieces,
 TEST(RedirectedDriver, EachLineAfterItsPrompt) {
   RunRequest req;
   req.in = StdinKind::Pipe;
-  const std::string prompt_end = ".Sutun degerini giriniz:";
   std::size_t at = 0;
-  for (const std::string& line : kElementLines) {
-    at = kFullDialogue.find(prompt_end, at) + prompt_end.size();
-    req.input.push_back(InputChunk{line + "\n", kFullDialogue.substr(0, at)});
+  for (std::size_t element = 0; element < kElementLines.size(); ++element) {
+    const std::string shown = element_prompt(element);
+    at = kFullDialogue.find(shown, at) + shown.size();
+    req.input.push_back(InputChunk{kElementLines[element] + "\n", kFullDialogue.substr(0, at)});
   }
   req.input.push_back(InputChunk{"\n", kFullDialogueBeforeEnd});
   RunResult r = run_matris(req);
@@ -95,25 +93,10 @@ TEST(RedirectedDriver, EachLineAfterItsPrompt) {
   EXPECT_EQ(r.out, kFullDialogue);
 }
 
-// The pause reply that reaches the pipe as two writes is one line: the file
-// named by the whole reply is removed, the other one stays.
+// The pause reply that reaches the pipe as two writes is one line.
 TEST(PosixPieces, PauseReplyAcrossTwoWrites) {
-  TempDir dir;
-  write_file(dir.file("a.b"), "keep\n");
-  write_file(dir.file("a.bak"), "old\n");
-  RunRequest req;
-  req.in = StdinKind::Pipe;
-  req.cwd = dir.path();
-  req.input = pieces_with_pause({typed(kElementLines) + "rm -f a.b", "ak\n"}, 200);
-  RunResult r = run_matris(req);
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, kFullDialogue);
-  bool kept = false;
-  bool removed = true;
-  read_file(dir.file("a.b"), &kept);
-  read_file(dir.file("a.bak"), &removed);
-  EXPECT_TRUE(kept);
-  EXPECT_FALSE(removed);
+  expect_whole_reply_run(
+      request(StdinKind::Pipe, StdoutKind::Pipe, pieces_with_pause({typed(kElementLines) + "rm -f a.b", "ak\n"}, 200)));
 }
 
 // Random dialogues, the same bytes from a file and from a pipe written in
@@ -139,12 +122,9 @@ TEST(PosixPieces, RandomDialoguesFileAgainstPipe) {
     RunResult results[2];
     for (int piped = 0; piped < 2; ++piped) {
       TempDir dir;
-      RunRequest req;
-      req.in = piped ? StdinKind::Pipe : StdinKind::File;
-      req.cwd = dir.path();
-      req.env = {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
-      req.input = piped ? chunks : input_of(stream);
-      results[piped] = run_matris(req);
+      results[piped] = run_matris(in_dir(
+          request(piped ? StdinKind::Pipe : StdinKind::File, StdoutKind::Pipe, piped ? chunks : input_of(stream)), dir,
+          recorder_env(dir)));
       ASSERT_TRUE(results[piped].setup_error.empty()) << results[piped].setup_error;
       ASSERT_FALSE(results[piped].timed_out);
       bool ran = false;
@@ -170,14 +150,9 @@ class PosixNonBlockingInput : public ::testing::TestWithParam<LateCase> {};
 
 TEST_P(PosixNonBlockingInput, WaitsForLateData) {
   const LateCase& c = GetParam();
-  RunRequest req;
-  req.in = StdinKind::Pipe;
+  RunRequest req = request(StdinKind::Pipe, StdoutKind::Pipe, c.input);
   req.nonblocking_stdin = true;
-  req.input = c.input;
-  RunResult r = run_matris(req);
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, "");
+  expect_run(run_matris(req), 0, c.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,14 +182,9 @@ class ConsoleCtrlD : public ::testing::TestWithParam<CtrlDCase> {};
 
 TEST_P(ConsoleCtrlD, EndsTheLineAsEnterWould) {
   const CtrlDCase& c = GetParam();
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.input = input_of(c.line + "\x04" + typed({"2", "3", "4", "1", "0", "0", "1", ""}));
-  RunResult r = run_matris(req);
-  expect_exit(r, c.status);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
+  expect_run(run_matris(request(StdinKind::Terminal, StdoutKind::Terminal,
+                                input_of(c.line + "\x04" + typed({"2", "3", "4", "1", "0", "0", "1", ""})))),
+             c.status, c.out, c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,23 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // At the pause the characters before Ctrl+D are the whole reply.
 TEST(ConsoleCtrlDAtPause, CharactersAreTheWholeReply) {
-  TempDir dir;
-  write_file(dir.file("a.b"), "keep\n");
-  write_file(dir.file("a.bak"), "old\n");
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.cwd = dir.path();
-  req.input = input_of(typed(kElementLines) + "rm -f a.bak\x04");
-  RunResult r = run_matris(req);
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, kFullDialogue);
-  bool kept = false;
-  bool removed = true;
-  read_file(dir.file("a.b"), &kept);
-  read_file(dir.file("a.bak"), &removed);
-  EXPECT_TRUE(kept);
-  EXPECT_FALSE(removed);
+  expect_whole_reply_run(
+      request(StdinKind::Terminal, StdoutKind::Terminal, input_of(typed(kElementLines) + "rm -f a.bak\x04")));
 }
 
 // ---------------------------------------------------------------------------
@@ -271,13 +226,8 @@ TEST_P(ConsoleShellAfterLongLine, RestOfTheLineIsNotTheShells) {
   req.command = {"/bin/sh", "-c", "\"$@\"; while IFS= read -r line; do eval \"$line\"; done", "sh"};
   for (const std::string& word : program_command()) req.command.push_back(word);
   req.input = input_of(c.typed + "echo next-line-ran\n\x04");
-  RunResult r = run_matris(req);
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, c.out + "next-line-ran\n");
-  EXPECT_EQ(r.err, c.err);
-  bool tail_ran = true;
-  read_file(dir.file("TAIL"), &tail_ran);
-  EXPECT_FALSE(tail_ran);
+  expect_run(run_matris(req), 0, c.out + "next-line-ran\n", c.err);
+  expect_no_file(dir.file("TAIL"));
 }
 
 // 132 bytes fill the read; "touch TAIL" is the rest of the line.

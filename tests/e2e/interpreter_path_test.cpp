@@ -5,22 +5,16 @@
 
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
 #include "e2e_support.h"
 #include "process_runner.h"
 
-#ifndef MATRIS_E2E_RECORDER
-#define MATRIS_E2E_RECORDER ""
-#endif
-
 namespace matris_e2e {
 namespace {
-
-const std::string kRecorder = MATRIS_E2E_RECORDER;
 
 // What stands at the path COMSPEC names.
 enum class Entry { Recorder, Directory, Nothing };
@@ -59,28 +53,16 @@ TEST_P(PosixComspecPath, FoundAsTheSystemFindsIt) {
   }
   if (c.entry == Entry::Directory) std::filesystem::create_directory(where);
 
-  const std::string reply = "printf %s \"$0\" > zero.txt";
-  RunRequest req;
-  req.in = StdinKind::Pipe;
-  req.out = StdoutKind::Pipe;
-  req.cwd = dir.path();
-  req.env = {{"COMSPEC", comspec}, {"MATRIS_E2E_RECORD", dir.file("record")}};
-  req.input = input_of(typed(kElementLines) + reply + "\n");
-  RunResult r = run_matris(req);
+  RunResult r = run_matris(reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, kShellNameReply,
+                                         {{"COMSPEC", comspec}, {"MATRIS_E2E_RECORD", dir.file("record")}}));
   expect_exit(r, 0);
   EXPECT_EQ(r.out, kFullDialogue);
   EXPECT_EQ(r.err, "");
-  bool recorded = false;
-  std::vector<std::string> fields = recorded_fields(dir.file("record"), &recorded);
-  bool shell_ran = false;
-  std::string zero = read_file(dir.file("zero.txt"), &shell_ran);
   if (c.recorder_runs) {
-    EXPECT_TRUE(recorded) << "the interpreter COMSPEC names did not run";
-    EXPECT_EQ(fields, (std::vector<std::string>{comspec, "-c", reply, "SIGPIPE=default"}));
+    expect_recorded(dir.file("record"), recorded_run(comspec, kShellNameReply));
   } else {
-    EXPECT_FALSE(recorded);
-    EXPECT_TRUE(shell_ran) << "/bin/sh did not run the command";
-    EXPECT_EQ(zero, "/bin/sh");
+    expect_recorded(dir.file("record"), std::nullopt);
+    expect_file(dir.file("zero.txt"), "/bin/sh");
   }
 }
 

@@ -1,9 +1,8 @@
 // The closing pause: which replies run a command, the exact argument vector
-// the command interpreter receives, the fallback to /bin/sh, real commands,
-// and Ctrl+C while the program waits.
+// the command interpreter receives, the fallback to /bin/sh and real commands.
+// Ctrl+C while the program waits is in fault_test.cpp.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,16 +12,8 @@
 #include "e2e_support.h"
 #include "process_runner.h"
 
-#ifndef MATRIS_E2E_RECORDER
-#define MATRIS_E2E_RECORDER ""
-#endif
-
 namespace matris_e2e {
 namespace {
-
-// The recorder's file holds each argument, then its SIGPIPE disposition, each
-// ended by a zero byte.
-const std::string kRecorder = MATRIS_E2E_RECORDER;
 
 // ---------------------------------------------------------------------------
 // Replies and the command text they give.
@@ -40,24 +31,14 @@ class PauseReply : public ::testing::TestWithParam<ReplyCase> {
   void check(StdinKind in, StdoutKind out) {
     const ReplyCase& c = GetParam();
     TempDir dir;
-    RunRequest req;
-    req.in = in;
-    req.out = out;
-    req.cwd = dir.path();
-    req.env = {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
-    req.input = input_of(typed(kElementLines) + c.reply);
-    RunResult r = run_matris(req);
+    RunResult r =
+        run_matris(in_dir(request(in, out, input_of(typed(kElementLines) + c.reply)), dir, recorder_env(dir)));
     expect_exit(r, 0);
     EXPECT_EQ(r.out, kFullDialogue);
     EXPECT_EQ(r.err, "");
-    bool ran = false;
-    std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
-    if (!c.command) {
-      EXPECT_FALSE(ran) << "a command ran with text '" << (fields.size() > 2 ? fields[2] : "") << "'";
-    } else {
-      ASSERT_TRUE(ran) << "no command ran";
-      EXPECT_EQ(fields, (std::vector<std::string>{kRecorder, "-c", *c.command, "SIGPIPE=default"}));
-    }
+    std::optional<std::vector<std::string>> recorded;
+    if (c.command) recorded = recorded_run(kRecorder, *c.command);
+    expect_recorded(dir.file("record"), recorded);
   }
 };
 
@@ -105,16 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Posix, RedirectedPauseReply,
 // ---------------------------------------------------------------------------
 // How the interpreter is found.
 
-RunResult run_with_reply(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                         const std::string& reply, StdoutKind out = StdoutKind::Pipe) {
-  RunRequest req;
-  req.in = StdinKind::Pipe;
-  req.out = out;
-  req.cwd = dir.path();
-  req.env = env;
-  req.env.emplace_back("MATRIS_E2E_RECORD", dir.file("record"));
-  req.input = input_of(typed(kElementLines) + reply + "\n");
-  return run_matris(req);
+// A run from a pipe whose reply is `reply`, recording in `dir`.
+RunResult run_with_reply(const TempDir& dir, Env env, const std::string& reply) {
+  env.emplace_back("MATRIS_E2E_RECORD", dir.file("record"));
+  return run_matris(reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, reply, std::move(env)));
 }
 
 TEST(PosixComspec, NameWithoutSlashIsTakenFromCurrentDirectoryAndPassedAsGiven) {
@@ -123,18 +98,14 @@ TEST(PosixComspec, NameWithoutSlashIsTakenFromCurrentDirectoryAndPassedAsGiven) 
   RunResult r = run_with_reply(dir, {{"COMSPEC", "rec"}}, "echo hi");
   expect_exit(r, 0);
   EXPECT_EQ(r.out, kFullDialogue);
-  bool ran = false;
-  EXPECT_EQ(recorded_fields(dir.file("record"), &ran),
-            (std::vector<std::string>{"rec", "-c", "echo hi", "SIGPIPE=default"}));
+  expect_recorded(dir.file("record"), recorded_run("rec", "echo hi"));
 }
 
 TEST(PosixComspec, VariableNameMatchesWithoutRegardToCase) {
   TempDir dir;
   RunResult r = run_with_reply(dir, {{"ComSpec", kRecorder}}, "echo hi");
   expect_exit(r, 0);
-  bool ran = false;
-  EXPECT_EQ(recorded_fields(dir.file("record"), &ran),
-            (std::vector<std::string>{kRecorder, "-c", "echo hi", "SIGPIPE=default"}));
+  expect_recorded(dir.file("record"), recorded_run(kRecorder, "echo hi"));
 }
 
 // A COMSPEC that cannot be started (missing, or not executable) gives way to
@@ -149,103 +120,46 @@ TEST(PosixComspec, UnusableInterpreterFallsBackToBinSh) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.make_file) write_file(dir.file(c.comspec_file), "#!/bin/sh\nexit 0\n", 0644);
-    RunResult r = run_with_reply(dir, {{"COMSPEC", dir.file(c.comspec_file)}}, "printf %s \"$0\" > zero.txt");
+    RunResult r = run_with_reply(dir, {{"COMSPEC", dir.file(c.comspec_file)}}, kShellNameReply);
     expect_exit(r, 0);
     EXPECT_EQ(r.out, kFullDialogue);
     EXPECT_EQ(r.err, "");
-    bool exists = false;
-    EXPECT_EQ(read_file(dir.file("zero.txt"), &exists), "/bin/sh");
-    EXPECT_TRUE(exists);
+    expect_file(dir.file("zero.txt"), "/bin/sh");
   }
 }
 
 // ---------------------------------------------------------------------------
-// Real commands through /bin/sh when COMSPEC is unset. The program waits for
-// the command, whose output lands between the pause message and the final
-// line end; the command's status never becomes the program's.
+// Real commands through /bin/sh when COMSPEC is unset.
 
-struct ShellCase {
-  const char* name;
-  StdinKind in;
-  StdoutKind out;
-  std::string reply;
-  std::string out_bytes;
-  const char* file = nullptr;  // a file the command writes in the working directory
-  const char* file_bytes = nullptr;
-};
+class Shell : public ::testing::TestWithParam<CommandCase> {};
 
-class Shell : public ::testing::TestWithParam<ShellCase> {};
-
-TEST_P(Shell, CommandRunsAndProgramStatusStaysZero) {
-  const ShellCase& c = GetParam();
-  TempDir dir;
-  RunRequest req;
-  req.in = c.in;
-  req.out = c.out;
-  req.cwd = dir.path();
-  req.input = input_of(typed(kElementLines) + c.reply + "\n");
-  RunResult r = run_matris(req);
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, c.out_bytes);
-  EXPECT_EQ(r.err, "");
-  if (c.file) {
-    bool exists = false;
-    EXPECT_EQ(read_file(dir.file(c.file), &exists), c.file_bytes);
-    EXPECT_TRUE(exists);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Posix, Shell,
-                         ::testing::Values(ShellCase{"AppendToFile", StdinKind::Pipe, StdoutKind::Pipe,
-                                                     "echo hello >> out.txt", kFullDialogue, "out.txt", "hello\n"},
-                                           ShellCase{"OutputBeforeFinalLineEnd", StdinKind::File, StdoutKind::File,
-                                                     "echo hello", kFullDialogueBeforeEnd + "hello\n" + kFinalLineEnd},
-                                           ShellCase{"FailingCommand", StdinKind::Pipe, StdoutKind::Pipe, "exit 3",
-                                                     kFullDialogue},
-                                           ShellCase{"FailingCommandAtConsole", StdinKind::Terminal,
-                                                     StdoutKind::Terminal, "exit 3", kFullDialogue},
-                                           ShellCase{"OutputOnConsole", StdinKind::Terminal, StdoutKind::Terminal,
-                                                     "echo hello", kFullDialogueBeforeEnd + "hello\n" + kFinalLineEnd}),
-                         case_name);
-
-// ---------------------------------------------------------------------------
-// Ctrl+C: no handler, so the process dies by SIGINT at once, without the final
-// line end and without a report.
-
-struct InterruptCase {
-  const char* name;
-  std::string typed_first;
-  std::string wait_for;  // Ctrl+C is typed once standard output shows this
-  std::string out_bytes;
-};
-
-class ConsoleInterrupt : public ::testing::TestWithParam<InterruptCase> {};
-
-TEST_P(ConsoleInterrupt, CtrlCKillsWithoutFinalLineEnd) {
-  const InterruptCase& c = GetParam();
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.input = {InputChunk{c.typed_first, ""}, InputChunk{"\x03", c.wait_for}};
-  RunResult r = run_matris(req);
-  ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
-  EXPECT_FALSE(r.timed_out) << describe(r);
-  EXPECT_TRUE(r.signaled) << describe(r);
-  EXPECT_EQ(r.signal, SIGINT) << describe(r);
-  EXPECT_EQ(r.out, c.out_bytes);
-  EXPECT_EQ(r.err, "");
-}
+TEST_P(Shell, CommandRunsAndProgramStatusStaysZero) { expect_command_runs(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Console, ConsoleInterrupt,
+    Posix, Shell,
     ::testing::Values(
-        // The input statement has ended the prompt's line and waits for a key.
-        InterruptCase{"AtFirstElement", "", kUpToFirstPrompt + "\r\n", kUpToFirstPrompt + "\r\n"},
-        InterruptCase{"AtFourthElement", "1\n2\n3\n", kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n",
-                      kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n"},
-        InterruptCase{"AtPause", typed(kElementLines), kFullDialogueBeforeEnd, kFullDialogueBeforeEnd},
-        InterruptCase{"WhileCommandRuns", typed(kElementLines) + "echo started; sleep 5\n",
-                      kFullDialogueBeforeEnd + "started\n", kFullDialogueBeforeEnd + "started\n"}),
+        CommandCase{"AppendToFile",
+                    StdinKind::Pipe,
+                    StdoutKind::Pipe,
+                    {},
+                    "echo hello >> out.txt",
+                    kFullDialogue,
+                    "out.txt",
+                    "hello\n"},
+        CommandCase{"OutputBeforeFinalLineEnd",
+                    StdinKind::File,
+                    StdoutKind::File,
+                    {},
+                    "echo hello",
+                    kFullDialogueBeforeEnd + "hello\n" + kFinalLineEnd},
+        CommandCase{"FailingCommand", StdinKind::Pipe, StdoutKind::Pipe, {}, "exit 3", kFullDialogue},
+        CommandCase{"FailingCommandAtConsole", StdinKind::Terminal, StdoutKind::Terminal, {}, "exit 3", kFullDialogue},
+        CommandCase{"OutputOnConsole",
+                    StdinKind::Terminal,
+                    StdoutKind::Terminal,
+                    {},
+                    "echo hello",
+                    kFullDialogueBeforeEnd + "hello\n" + kFinalLineEnd}),
     case_name);
 
 }  // namespace

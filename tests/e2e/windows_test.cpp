@@ -20,14 +20,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e_support.h"
 #include "process_runner.h"
-#include "transcripts.h"
 
 #ifndef MATRIS_DEFAULT_PROGRAM
 #define MATRIS_DEFAULT_PROGRAM ""
@@ -38,15 +36,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Env = std::vector<std::pair<std::string, std::string>>;
+using matris_test::PrintTo;
 
 bool under_wine() {
   std::vector<std::string> command = program_command();
   return command.size() >= 2 && fs::path(command.front()).filename() == "wine";
 }
 
-#define SKIP_UNLESS_UNDER_WINE() \
-  if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine"
+// A test of matris.exe over a table of cases, skipped where Wine does not
+// run the program.
+template <typename Case>
+class UnderWine : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine";
+  }
+};
 
 // The name Wine gives a Unix path: drive Z: is the Unix root.
 std::string windows_path(const std::string& unix_path) {
@@ -80,14 +85,34 @@ std::string launcher_exe() {
   return path ? path : "";
 }
 
-RunRequest reply_request(const TempDir& dir, StdinKind in, StdoutKind out, const std::string& reply, Env env) {
-  RunRequest req;
-  req.in = in;
-  req.out = out;
-  req.cwd = dir.path();
-  req.env = std::move(env);
-  req.input = input_of(typed(kElementLines) + reply + "\n");
+// A run of matris.exe started by handle_launcher.exe with the launcher's
+// arguments `in_mode` and `out_mode` and then `more`.
+std::vector<std::string> launched_command(const std::string& in_mode, const std::string& out_mode,
+                                          const std::vector<std::string>& more = {}) {
+  std::vector<std::string> command = program_command();
+  const std::string program = windows_path(command.back());
+  command.back() = launcher_exe();
+  command.insert(command.end(), {in_mode, out_mode, program});
+  command.insert(command.end(), more.begin(), more.end());
+  return command;
+}
+
+// Typing starts once the first prompt shows: the program then waits in a read.
+const std::string kFirstPromptShown = prompt(1, 1);
+
+// A run at Wine's console in `dir`: each of `typed_lines` and Enter, which is
+// CR there, typed once the first prompt shows.
+RunRequest console_request(const TempDir& dir, const std::vector<std::string>& typed_lines, Env env = {}) {
+  RunRequest req = in_dir(request(StdinKind::Terminal, StdoutKind::Terminal, {InputChunk{"", kFirstPromptShown}}), dir,
+                          std::move(env));
+  req.raw_terminal = true;
+  for (const std::string& line : typed_lines) req.input.push_back(InputChunk{line + "\r", ""});
   return req;
+}
+
+// `text` and Enter typed once the pause message shows.
+void type_at_pause(RunRequest& req, const std::string& text) {
+  req.input.push_back(InputChunk{text + "\r", kPauseText});
 }
 
 // ---------------------------------------------------------------------------
@@ -104,12 +129,9 @@ struct CommandLineCase {
   std::string started;  // the recorder's own file name
 };
 
-void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+class WindowsCommandLine : public UnderWine<CommandLineCase> {};
 
 TEST_P(WindowsCommandLine, InterpreterGetsNameSwitchAndCommandText) {
-  SKIP_UNLESS_UNDER_WINE();
   const CommandLineCase& c = GetParam();
   ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
   TempDir dir;
@@ -123,15 +145,10 @@ TEST_P(WindowsCommandLine, InterpreterGetsNameSwitchAndCommandText) {
   Env env = {{"MATRIS_E2E_RECORD", windows_path(dir.file("record"))}, {"MATRIS_E2E_RECORDER_EXIT", "7"}};
   for (const auto& [name, value] : c.env) env.emplace_back(name, with_dir(value, win_dir));
 
-  RunResult r = run_matris(reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, c.reply, env));
   // The interpreter's exit code is not the program's.
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, kFullDialogue);
-  EXPECT_EQ(r.err, "");
-  bool ran = false;
-  std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
-  ASSERT_TRUE(ran) << "the recorder did not run";
-  EXPECT_EQ(fields, (std::vector<std::string>{with_dir(c.command_line, win_dir), with_dir(c.started, win_dir)}));
+  expect_run(run_matris(reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, c.reply, env)), 0, kFullDialogue, "");
+  expect_recorded(dir.file("record"),
+                  std::vector<std::string>{with_dir(c.command_line, win_dir), with_dir(c.started, win_dir)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ver",
                         "cmd.exe /c ver",
                         "{dir}\\cmd.exe"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // ---------------------------------------------------------------------------
 // The system errors of a failed WriteFile as the Win32 back end sorts them: a
@@ -293,12 +310,9 @@ struct WriteErrorCase {
   std::string failure;
 };
 
-void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsWriteError : public ::testing::TestWithParam<WriteErrorCase> {};
+class WindowsWriteError : public UnderWine<WriteErrorCase> {};
 
 TEST_P(WindowsWriteError, SortedAsTheReportNeeds) {
-  SKIP_UNLESS_UNDER_WINE();
   const WriteErrorCase& c = GetParam();
   const fs::path names = fs::path(recorder_exe()).parent_path() / "write_failure_names.exe";
   ASSERT_TRUE(fs::exists(names)) << names;
@@ -320,41 +334,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteErrorCase{"LockViolation", 33, "LockViolation"}, WriteErrorCase{"InvalidHandle", 6, "Other"},
                       WriteErrorCase{"BrokenPipe", 109, "Other"}, WriteErrorCase{"NoData", 232, "Other"},
                       WriteErrorCase{"NotReady", 21, "Other"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // ---------------------------------------------------------------------------
 // Wine's own cmd.exe runs the reply. The program waits for it: what it writes
 // lands between the pause message and the final line end.
 
-struct CmdCase {
-  const char* name;
-  StdinKind in;
-  StdoutKind out;
-  Env env;
-  std::string reply;
-  std::string out_bytes;
-  const char* file = nullptr;  // a file the command writes in the working directory
-  const char* file_bytes = nullptr;
-};
+class WindowsCmd : public UnderWine<CommandCase> {};
 
-void PrintTo(const CmdCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsCmd : public ::testing::TestWithParam<CmdCase> {};
-
-TEST_P(WindowsCmd, CommandRunsAndProgramStatusStaysZero) {
-  SKIP_UNLESS_UNDER_WINE();
-  const CmdCase& c = GetParam();
-  TempDir dir;
-  RunResult r = run_matris(reply_request(dir, c.in, c.out, c.reply, c.env));
-  expect_exit(r, 0);
-  EXPECT_EQ(r.out, c.out_bytes);
-  EXPECT_EQ(r.err, "");
-  if (c.file) {
-    bool exists = false;
-    EXPECT_EQ(read_file(dir.file(c.file), &exists), c.file_bytes);
-    EXPECT_TRUE(exists) << c.file << " was not made";
-  }
-}
+TEST_P(WindowsCmd, CommandRunsAndProgramStatusStaysZero) { expect_command_runs(GetParam()); }
 
 const std::string kHelloBeforeEnd = kFullDialogueBeforeEnd + "hello\r\n" + kFinalLineEnd;
 const std::string kSystemCmd = "C:\\windows\\system32\\cmd.exe";
@@ -362,54 +350,55 @@ const std::string kSystemCmd = "C:\\windows\\system32\\cmd.exe";
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsCmd,
     ::testing::Values(
-        CmdCase{"UnsetComspecFindsCmdAlongPath", StdinKind::Pipe, StdoutKind::Pipe, {}, "echo hello", kHelloBeforeEnd},
-        CmdCase{"UnsetComspecOutputToFile", StdinKind::File, StdoutKind::File, {}, "echo hello", kHelloBeforeEnd},
+        CommandCase{
+            "UnsetComspecFindsCmdAlongPath", StdinKind::Pipe, StdoutKind::Pipe, {}, "echo hello", kHelloBeforeEnd},
+        CommandCase{"UnsetComspecOutputToFile", StdinKind::File, StdoutKind::File, {}, "echo hello", kHelloBeforeEnd},
         // cmd.exe echoes trailing blanks: only a trimmed reply shows none.
-        CmdCase{
+        CommandCase{
             "TrailingBlanksNeverReachCmd", StdinKind::Pipe, StdoutKind::Pipe, {}, "echo hello  \t ", kHelloBeforeEnd},
-        CmdCase{"ComspecNamesCmd",
-                StdinKind::Pipe,
-                StdoutKind::Pipe,
-                {{"COMSPEC", kSystemCmd}},
-                "echo hello",
-                kHelloBeforeEnd},
-        CmdCase{"ComspecNamesCmdWithoutExtension",
-                StdinKind::File,
-                StdoutKind::Pipe,
-                {{"COMSPEC", "C:\\windows\\system32\\cmd"}},
-                "echo hello",
-                kHelloBeforeEnd},
-        CmdCase{"MissingComspecFallsBack",
-                StdinKind::Pipe,
-                StdoutKind::Pipe,
-                {{"COMSPEC", "C:\\nowhere\\cmd.exe"}},
-                "echo hello",
-                kHelloBeforeEnd},
-        CmdCase{"MissingBareComspecFallsBack",
-                StdinKind::Pipe,
-                StdoutKind::File,
-                {{"COMSPEC", "no-such-shell"}},
-                "echo hello",
-                kHelloBeforeEnd},
-        CmdCase{"CommandMakesFile",
-                StdinKind::Pipe,
-                StdoutKind::Pipe,
-                {},
-                "echo made> made.txt",
-                kFullDialogue,
-                "made.txt",
-                "made\r\n"},
-        CmdCase{"ComspecCommandMakesFile",
-                StdinKind::File,
-                StdoutKind::File,
-                {{"COMSPEC", kSystemCmd}},
-                "echo made> made.txt",
-                kFullDialogue,
-                "made.txt",
-                "made\r\n"},
-        CmdCase{"FailingCommand", StdinKind::Pipe, StdoutKind::Pipe, {}, "exit /b 3", kFullDialogue},
-        CmdCase{"OneCharacterRunsNothing", StdinKind::Pipe, StdoutKind::Pipe, {}, "x", kFullDialogue}),
-    [](const auto& info) { return std::string(info.param.name); });
+        CommandCase{"ComspecNamesCmd",
+                    StdinKind::Pipe,
+                    StdoutKind::Pipe,
+                    {{"COMSPEC", kSystemCmd}},
+                    "echo hello",
+                    kHelloBeforeEnd},
+        CommandCase{"ComspecNamesCmdWithoutExtension",
+                    StdinKind::File,
+                    StdoutKind::Pipe,
+                    {{"COMSPEC", "C:\\windows\\system32\\cmd"}},
+                    "echo hello",
+                    kHelloBeforeEnd},
+        CommandCase{"MissingComspecFallsBack",
+                    StdinKind::Pipe,
+                    StdoutKind::Pipe,
+                    {{"COMSPEC", "C:\\nowhere\\cmd.exe"}},
+                    "echo hello",
+                    kHelloBeforeEnd},
+        CommandCase{"MissingBareComspecFallsBack",
+                    StdinKind::Pipe,
+                    StdoutKind::File,
+                    {{"COMSPEC", "no-such-shell"}},
+                    "echo hello",
+                    kHelloBeforeEnd},
+        CommandCase{"CommandMakesFile",
+                    StdinKind::Pipe,
+                    StdoutKind::Pipe,
+                    {},
+                    "echo made> made.txt",
+                    kFullDialogue,
+                    "made.txt",
+                    "made\r\n"},
+        CommandCase{"ComspecCommandMakesFile",
+                    StdinKind::File,
+                    StdoutKind::File,
+                    {{"COMSPEC", kSystemCmd}},
+                    "echo made> made.txt",
+                    kFullDialogue,
+                    "made.txt",
+                    "made\r\n"},
+        CommandCase{"FailingCommand", StdinKind::Pipe, StdoutKind::Pipe, {}, "exit /b 3", kFullDialogue},
+        CommandCase{"OneCharacterRunsNothing", StdinKind::Pipe, StdoutKind::Pipe, {}, "x", kFullDialogue}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // The dialogue at Wine's console, through a pseudo-terminal. Wine's console
@@ -467,85 +456,72 @@ std::string echo_of(const std::string& typed_line) {
 std::string shown_at_console(const std::vector<std::string>& elements, const std::string& row1, const std::string& row2,
                              const std::string& reply, const std::string& command_output) {
   std::string out = transcript_with_rows(row1, row2);
-  const std::string prompt_end = "Sutun degerini giriniz:";
   std::size_t at = 0;
-  for (const std::string& element : elements) {
-    at = out.find(prompt_end, at);
+  for (std::size_t k = 0; k < elements.size(); ++k) {
+    const std::string shown = element_prompt(k);
+    at = out.find(shown, at);
     if (at == std::string::npos) return "<fewer prompts than elements>";
-    at += prompt_end.size();
-    const std::string echo = "\r\n" + echo_of(element);
+    at += shown.size();
+    const std::string echo = "\r\n" + echo_of(elements[k]);
     out.insert(at, echo);
     at += echo.size();
   }
-  const std::string pause_line = kPauseMessage;
-  at = out.find(pause_line);
+  at = out.find(kPauseMessage);
   if (at == std::string::npos) return "<no pause message>";
-  out.insert(at + pause_line.size(), echo_of(reply) + "\r\n" + command_output);
+  out.insert(at + kPauseMessage.size(), echo_of(reply) + "\r\n" + command_output);
   return visible_text(out);
 }
 
 struct ConsoleCase {
   const char* name;
   std::vector<std::string> elements;
-  const char* row1;
-  const char* row2;
+  std::string row1;
+  std::string row2;
   std::string reply;
   std::string command_output;  // what the reply's command writes
 };
 
-void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsConsole : public ::testing::TestWithParam<ConsoleCase> {};
+class WindowsConsole : public UnderWine<ConsoleCase> {};
 
 TEST_P(WindowsConsole, ShowsBannerPromptsAndProduct) {
-  SKIP_UNLESS_UNDER_WINE();
   const ConsoleCase& c = GetParam();
   TempDir dir;
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.cwd = dir.path();
-  req.raw_terminal = true;
-  // Typing starts once the first prompt shows; Enter is CR at Wine's console.
-  req.input.push_back(InputChunk{"", "1.Sutun degerini giriniz:"});
-  for (const std::string& element : c.elements) req.input.push_back(InputChunk{element + "\r", ""});
-  req.input.push_back(InputChunk{c.reply + "\r", "basiniz."});
+  RunRequest req = console_request(dir, c.elements);
+  type_at_pause(req, c.reply);
   RunResult r = run_matris(req);
   expect_exit(r, 0);
   EXPECT_EQ(visible_text(r.out), shown_at_console(c.elements, c.row1, c.row2, c.reply, c.command_output));
   EXPECT_EQ(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsole,
-                         ::testing::Values(ConsoleCase{"Reference", kElementLines, "[         19          22]",
-                                                       "[         43          50]", "", ""},
-                                           ConsoleCase{"ValueSyntaxAndWrapAround",
-                                                       {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
-                                                       "[         49  2147483578]",
-                                                       "[       -109         198]",
-                                                       "",
-                                                       ""},
-                                           ConsoleCase{"ReplyRunsCmd", kElementLines, "[         19          22]",
-                                                       "[         43          50]", "echo hello", "hello\r\n"},
-                                           // Identity as B: the product's rows are A's.
-                                           ConsoleCase{"CtrlZInsideAValueEndsIt",
-                                                       {"12\x1a"
-                                                        "34",
-                                                        "2", "3", "4", "1", "0", "0", "1"},
-                                                       "[         12           2]",
-                                                       "[          3           4]",
-                                                       "",
-                                                       ""},
-                                           ConsoleCase{
-                                               "LineOf130CharactersReadWhole",
-                                               {std::string(125, ' ') + "12345", "2", "3", "4", "1", "0", "0", "1"},
-                                               "[      12345           2]",
-                                               "[          3           4]",
-                                               "",
-                                               ""},
-                                           ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, "[         19          22]",
-                                                       "[         43          50]", "\x1a", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Identity as B: the product's rows are A's.
+const std::vector<std::string> kIdentityAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1"};
+
+std::vector<std::string> first_element_then_identity(const std::string& first) {
+  std::vector<std::string> elements = {first};
+  elements.insert(elements.end(), kIdentityAfterFirstElement.begin(), kIdentityAfterFirstElement.end());
+  return elements;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsConsole,
+    ::testing::Values(
+        ConsoleCase{"Reference", kElementLines, kReferenceRow1, kReferenceRow2, "", ""},
+        ConsoleCase{"ValueSyntaxAndWrapAround",
+                    {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
+                    product_row(49, 2147483578),
+                    product_row(-109, 198),
+                    "",
+                    ""},
+        ConsoleCase{"ReplyRunsCmd", kElementLines, kReferenceRow1, kReferenceRow2, "echo hello", "hello\r\n"},
+        ConsoleCase{"CtrlZInsideAValueEndsIt",
+                    first_element_then_identity("12\x1a"
+                                                "34"),
+                    product_row(12, 2), product_row(3, 4), "", ""},
+        ConsoleCase{"LineOf130CharactersReadWhole", first_element_then_identity(std::string(125, ' ') + "12345"),
+                    product_row(12345, 2), product_row(3, 4), "", ""},
+        ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, kReferenceRow1, kReferenceRow2, "\x1a", ""}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // matris.exe copied into a folder of its own, started from another, with its
@@ -557,12 +533,9 @@ struct SameAsLinuxCase {
   std::string input;
 };
 
-void PrintTo(const SameAsLinuxCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsCopiedProgram : public ::testing::TestWithParam<SameAsLinuxCase> {};
+class WindowsCopiedProgram : public UnderWine<SameAsLinuxCase> {};
 
 TEST_P(WindowsCopiedProgram, RunsAsTheLinuxProgramDoes) {
-  SKIP_UNLESS_UNDER_WINE();
   const SameAsLinuxCase& c = GetParam();
   const std::string linux_program = MATRIS_DEFAULT_PROGRAM;
   ASSERT_FALSE(linux_program.empty()) << "the tests were built without the Linux program";
@@ -611,18 +584,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SameAsLinuxCase{"CtrlZLineAtThePause", typed(kElementLines) + "\x1a\r\n"},
                       SameAsLinuxCase{"NotANumber", "abc\n"}, SameAsLinuxCase{"TooLarge", "2147483648\n"},
                       SameAsLinuxCase{"EmptyInput", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // ---------------------------------------------------------------------------
 // Errors typed at Wine's console: the report on standard error, byte for
 // byte, and status 1. What the console shows is the prompt, the typed line
 // and the line end that termination writes.
 
-const std::string k6407 = "\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n";
-const std::string k6421 = "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
-const std::string k6500 = "\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n";
-const std::string k6501 = "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
-const std::string k6501Write = "\r\nrun-time error F6501: WRITE(CON)\r\n- end of file encountered\r\n";
+const std::string k6407 = report(6407, Kind::Read);
+const std::string k6421 = report(6421, Kind::Write);
+const std::string k6500 = report(6500, Kind::Read);
+const std::string k6501 = report(6501, Kind::Read);
+const std::string k6501Write = report(6501, Kind::Write);
 
 struct ConsoleErrorCase {
   const char* name;
@@ -630,21 +603,12 @@ struct ConsoleErrorCase {
   std::string err_bytes;
 };
 
-void PrintTo(const ConsoleErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsConsoleError : public ::testing::TestWithParam<ConsoleErrorCase> {};
+class WindowsConsoleError : public UnderWine<ConsoleErrorCase> {};
 
 TEST_P(WindowsConsoleError, ReportsAndEndsWithStatusOne) {
-  SKIP_UNLESS_UNDER_WINE();
   const ConsoleErrorCase& c = GetParam();
   TempDir dir;
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.cwd = dir.path();
-  req.raw_terminal = true;
-  req.input = {InputChunk{c.line + "\r", "1.Sutun degerini giriniz:"}};
-  RunResult r = run_matris(req);
+  RunResult r = run_matris(console_request(dir, {c.line}));
   expect_exit(r, 1);
   EXPECT_EQ(r.err, c.err_bytes);
   EXPECT_EQ(visible_text(r.out), visible_text(kUpToFirstPrompt + "\r\n" + echo_of(c.line) + "\r\n\r\n"));
@@ -654,27 +618,16 @@ TEST_P(WindowsConsoleError, ReportsAndEndsWithStatusOne) {
 // next line as a shell would: the line typed after the failing one reaches
 // the launcher whole, and nothing of the failing line is left for it.
 TEST_P(WindowsConsoleError, LineTypedAfterIsLeftWholeForTheNextReader) {
-  SKIP_UNLESS_UNDER_WINE();
   const ConsoleErrorCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   TempDir dir;
-  std::vector<std::string> command = program_command();
-  const std::string program = windows_path(command.back());
-  command.back() = launcher_exe();
-  command.insert(command.end(), {"inherit", "inherit", program, "read-line"});
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.cwd = dir.path();
-  req.command = command;
-  req.raw_terminal = true;
-  req.input = {InputChunk{c.line + "\r" + "for-the-shell\r", "1.Sutun degerini giriniz:"}};
+  // Both lines typed at once: the second waits in the console's buffer.
+  RunRequest req = console_request(dir, {c.line + "\r" + "for-the-shell"});
+  req.command = launched_command("inherit", "inherit", {"read-line"});
   RunResult r = run_matris(req);
   expect_exit(r, 1);
   EXPECT_EQ(r.err, c.err_bytes);
-  bool exists = false;
-  EXPECT_EQ(read_file(dir.file("next-line.txt"), &exists), "for-the-shell\r\n");
-  EXPECT_TRUE(exists) << "the launcher made no next-line.txt";
+  expect_file(dir.file("next-line.txt"), "for-the-shell\r\n");
 }
 
 // Wine's console delivers Ctrl+Z as the byte 0x1A, before CR LF; a line of
@@ -686,7 +639,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", k6501},
                       ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", k6407},
                       ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", k6407}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 // A long reply at Wine's console, with the next line typed straight after
 // it: the pause reads 128 bytes, the command text is at most their first 126
@@ -699,38 +652,26 @@ struct LongReplyCase {
   std::size_t text_length;  // of the command text
 };
 
-void PrintTo(const LongReplyCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsConsoleReply : public ::testing::TestWithParam<LongReplyCase> {};
+class WindowsConsoleReply : public UnderWine<LongReplyCase> {};
 
 TEST_P(WindowsConsoleReply, CommandGetsTheFirst126CharactersAndTheNextLine) {
-  SKIP_UNLESS_UNDER_WINE();
   const LongReplyCase& c = GetParam();
   ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
   TempDir dir;
   fs::copy_file(recorder_exe(), dir.file("rec.exe"));
   std::string reply;
   for (std::size_t i = 0; i < c.length; ++i) reply += static_cast<char>('a' + i % 26);
-  RunRequest req;
-  req.in = StdinKind::Terminal;
-  req.out = StdoutKind::Terminal;
-  req.cwd = dir.path();
-  req.raw_terminal = true;
-  req.env = {{"COMSPEC", windows_path(dir.file("rec.exe"))},
-             {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))},
-             {"MATRIS_E2E_RECORDER_READ", "1"}};
-  req.input.push_back(InputChunk{"", "1.Sutun degerini giriniz:"});
-  for (const std::string& element : kElementLines) req.input.push_back(InputChunk{element + "\r", ""});
-  req.input.push_back(InputChunk{reply + "\r" + "for-the-command\r", "basiniz."});
+  RunRequest req = console_request(dir, kElementLines,
+                                   {{"COMSPEC", windows_path(dir.file("rec.exe"))},
+                                    {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))},
+                                    {"MATRIS_E2E_RECORDER_READ", "1"}});
+  type_at_pause(req, reply + "\r" + "for-the-command");
   RunResult r = run_matris(req);
   expect_exit(r, 0);
   EXPECT_EQ(r.err, "");
-  bool ran = false;
-  std::vector<std::string> fields = recorded_fields(dir.file("record"), &ran);
-  ASSERT_TRUE(ran) << "the recorder did not run";
-  EXPECT_EQ(fields,
-            (std::vector<std::string>{windows_path(dir.file("rec.exe")) + " /c " + reply.substr(0, c.text_length),
-                                      windows_path(dir.file("rec.exe")), "for-the-command\r\n"}));
+  expect_recorded(dir.file("record"),
+                  std::vector<std::string>{windows_path(dir.file("rec.exe")) + " /c " + reply.substr(0, c.text_length),
+                                           windows_path(dir.file("rec.exe")), "for-the-command\r\n"});
 }
 
 // 126 characters and CR LF fill the request exactly: nothing is left to drop.
@@ -739,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsoleReply,
                          ::testing::Values(LongReplyCase{"LineOf126Characters", 126, 126},
                                            LongReplyCase{"LineOf127Characters", 127, 126},
                                            LongReplyCase{"LineOf200Characters", 200, 126}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name);
 
 // ---------------------------------------------------------------------------
 // Standard handles that only a Windows parent can make, through
@@ -757,36 +698,18 @@ struct LaunchCase {
   std::string err_bytes;
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
-
-class WindowsLaunchedHandles : public ::testing::TestWithParam<LaunchCase> {};
+class WindowsLaunchedHandles : public UnderWine<LaunchCase> {};
 
 TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
-  SKIP_UNLESS_UNDER_WINE();
   const LaunchCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   TempDir dir;
-  std::vector<std::string> command = program_command();
-  const std::string program = windows_path(command.back());
-  command.back() = launcher_exe();
-  command.insert(command.end(), {c.in_mode, c.out_mode, program});
-  RunRequest req;
-  req.in = StdinKind::Pipe;
-  req.out = StdoutKind::Pipe;
-  req.cwd = dir.path();
-  req.command = command;
   // The prompt shows before the program reads: the input then finds a read
   // that waits.
-  req.input = {InputChunk{c.input, "1.Sutun degerini giriniz:"}};
-  RunResult r = run_matris(req);
-  expect_exit(r, c.code);
-  EXPECT_EQ(r.out, c.out_bytes);
-  EXPECT_EQ(r.err, c.err_bytes);
-  if (std::string(c.out_mode) == "read-only") {
-    bool exists = false;
-    EXPECT_EQ(read_file(dir.file("stdout.txt"), &exists), "");
-    EXPECT_TRUE(exists) << "the launcher made no stdout.txt";
-  }
+  RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, {InputChunk{c.input, kFirstPromptShown}}), dir);
+  req.command = launched_command(c.in_mode, c.out_mode);
+  expect_run(run_matris(req), c.code, c.out_bytes, c.err_bytes);
+  if (std::string(c.out_mode) == "read-only") expect_file(dir.file("stdout.txt"), "");
 }
 
 const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
@@ -804,7 +727,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"OverlappedStdout", "inherit", "overlapped-pipe", typed(kElementLines) + "\n", 0, kFullDialogue, ""},
         LaunchCase{"OverlappedStdinAndStdout", "overlapped-pipe", "overlapped-pipe", typed(kElementLines) + "\n", 0,
                    kFullDialogue, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
 }  // namespace matris_e2e

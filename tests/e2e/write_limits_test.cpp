@@ -20,9 +20,6 @@
 #include "e2e_support.h"
 #include "process_runner.h"
 
-#ifndef MATRIS_E2E_RECORDER
-#define MATRIS_E2E_RECORDER ""
-#endif
 #ifndef MATRIS_E2E_SIGNAL_LAUNCHER
 #define MATRIS_E2E_SIGNAL_LAUNCHER ""
 #endif
@@ -30,9 +27,6 @@
 namespace matris_e2e {
 namespace {
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-const std::string kRecorder = MATRIS_E2E_RECORDER;
 const std::string kSignalLauncher = MATRIS_E2E_SIGNAL_LAUNCHER;
 
 const std::string k6101 = report(6101, Kind::Read);
@@ -258,16 +252,14 @@ TEST_P(PosixCallerSignals, PauseWaitsForItsCommand) {
 
 TEST_P(PosixCallerSignals, CommandGetsTheCallersSignals) {
   TempDir dir;
-  RunResult r =
-      run(StdoutKind::Pipe, typed(kElementLines) + "ver\n",
-          {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}, {"MATRIS_E2E_RECORD_SIGNALS", "1"}}, dir);
+  Env env = recorder_env(dir);
+  env.emplace_back("MATRIS_E2E_RECORD_SIGNALS", "1");
+  RunResult r = run(StdoutKind::Pipe, typed(kElementLines) + "ver\n", env, dir);
   expect_exit(r, 0);
   EXPECT_EQ(r.out, kFullDialogue);
-  bool ran = false;
   std::vector<std::string> expected = {kRecorder, "-c", "ver"};
   expected.insert(expected.end(), GetParam().command_signals.begin(), GetParam().command_signals.end());
-  EXPECT_EQ(recorded_fields(dir.file("record"), &ran), expected);
-  EXPECT_TRUE(ran);
+  expect_recorded(dir.file("record"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

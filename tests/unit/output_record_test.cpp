@@ -25,32 +25,29 @@ void write_text_statement(const std::string& text) {
   writer.finish();
 }
 
-struct HandleKinds {
-  bool stdin_device;
-  bool stdout_device;
+using unit::all_handles;
+using unit::Handles;
+
+class ConsoleUnitsTest : public ProgramTest {
+ protected:
+  // Starts afresh with the handles `h` and `lines` waiting on standard input.
+  void start(const Handles& h, const std::vector<std::string>& lines) {
+    restart();
+    set_devices(h.stdin_device, h.stdout_device);
+    unit::queue_lines(lines, h.stdin_device);
+    create_console_units();
+  }
 };
-
-const HandleKinds all_handle_kinds[] = {{true, true}, {true, false}, {false, true}, {false, false}};
-
-std::string describe(const HandleKinds& kinds) {
-  return std::string("stdin ") + (kinds.stdin_device ? "device" : "redirected") + ", stdout " +
-         (kinds.stdout_device ? "device" : "redirected");
-}
-
-using ConsoleUnitsTest = ProgramTest;
 
 // One unit when both handles are the console, else an input unit and an
 // output unit of their own: records go to standard output only, input comes
 // from standard input, and a report names the unit CON.
 TEST_F(ConsoleUnitsTest, UnitsFollowTheKindsOfTheStandardHandles) {
   using Requests = std::vector<std::string>;
-  for (const HandleKinds& kinds : all_handle_kinds) {
-    SCOPED_TRACE(describe(kinds));
-    restart();
-    set_devices(kinds.stdin_device, kinds.stdout_device);
-    unit::queue_lines({"x"}, kinds.stdin_device);
-    create_console_units();
-    const bool shared = kinds.stdin_device && kinds.stdout_device;
+  for (const Handles& h : all_handles) {
+    SCOPED_TRACE(h.name);
+    start(h, {"x"});
+    const bool shared = h.shared();
     EXPECT_EQ(fake::state().allocations, shared ? 1u : 2u);
 
     write_text_statement("abc");
@@ -68,13 +65,10 @@ TEST_F(ConsoleUnitsTest, UnitsFollowTheKindsOfTheStandardHandles) {
 // with a separate output unit input never touches the output line.
 TEST_F(ConsoleUnitsTest, LineEndsAroundInputStatements) {
   using Requests = std::vector<std::string>;
-  for (const HandleKinds& kinds : all_handle_kinds) {
-    SCOPED_TRACE(describe(kinds));
-    restart();
-    set_devices(kinds.stdin_device, kinds.stdout_device);
-    unit::queue_lines({"5", "7"}, kinds.stdin_device);
-    create_console_units();
-    const bool shared = kinds.stdin_device && kinds.stdout_device;
+  for (const Handles& h : all_handles) {
+    SCOPED_TRACE(h.name);
+    start(h, {"5", "7"});
+    const bool shared = h.shared();
     std::size_t seen = 0;
     auto new_requests = [&seen] {
       Requests all = unit::output_requests();
@@ -134,11 +128,13 @@ const WriteFailureCase write_failure_cases[] = {
 using WriteFailureTest = ProgramTest;
 
 TEST_F(WriteFailureTest, FailedRecordWrites) {
-  for (const HandleKinds& kinds : {HandleKinds{true, true}, HandleKinds{false, false}}) {
+  // Records meet a failed write alike on every unit: no input statement comes
+  // between them.
+  for (const Handles& h : all_handles) {
     for (const WriteFailureCase& c : write_failure_cases) {
-      SCOPED_TRACE(std::string(c.name) + ", " + describe(kinds));
+      SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
-      set_devices(kinds.stdin_device, kinds.stdout_device);
+      set_devices(h.stdin_device, h.stdout_device);
       fake::state().write_faults.push_back({c.index, c.written, c.failure});
       create_console_units();
       register_exit_step(finish_console_io);
