@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_bytes.h"
 #include "program_runner.h"
 #include "runtime/run_error_code.h"
 
@@ -250,7 +251,7 @@ TEST(ManPage, ExampleScreenIsWhatTheProgramWrites) {
   std::vector<std::vector<std::string>> blocks = examples(section(man_page_lines(), "DESCRIPTION"));
   const std::vector<std::string>* screen = nullptr;
   for (const auto& block : blocks) {
-    if (joined(block).find("Carpim Matrisi=") != std::string::npos) screen = &block;
+    if (joined(block).find(matris_test::kProductTitle) != std::string::npos) screen = &block;
   }
   ASSERT_NE(screen, nullptr) << "no example screen in DESCRIPTION";
   // At a terminal the typed elements show on lines of their own; with
