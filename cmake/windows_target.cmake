@@ -37,42 +37,35 @@ if(MATRIS_MINGW_CXX)
     BUILD_BYPRODUCTS ${MATRIS_EXE})
 endif()
 
-if(MATRIS_MINGW_CXX AND BUILD_TESTING)
-  # One source file of the tests, cross-compiled on its own.
-  set(recorder_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/command_line_recorder.cpp)
+# A test program of one source file, cross-compiled on its own into
+# win32-tests/; further arguments go to the compiler, and DEPENDS names files
+# beyond the source that it is built from.
+function(matris_cross_compile_test_program exe source)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPENDS")
+  get_filename_component(name ${exe} NAME)
   add_custom_command(
-    OUTPUT ${MATRIS_WINDOWS_RECORDER}
+    OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
     COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNING_FLAGS} -mconsole -static
-            ${recorder_source} -o ${MATRIS_WINDOWS_RECORDER}
-    DEPENDS ${recorder_source}
-    COMMENT "Cross-compiling command_line_recorder.exe"
+            ${arg_UNPARSED_ARGUMENTS} ${source} -o ${exe}
+    DEPENDS ${source} ${arg_DEPENDS}
+    COMMENT "Cross-compiling ${name}"
     VERBATIM)
-  # Beside it, the Win32 back end's sorting of write errors, shown by a
-  # program that compiles the back end's source in.
-  set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
-  set(write_failures_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/write_failure_names.cpp)
-  add_custom_command(
-    OUTPUT ${write_failures_exe}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
-    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNINGS} -mconsole -static
-            -I${PROJECT_SOURCE_DIR}/src ${write_failures_source} -o ${write_failures_exe}
-    DEPENDS ${write_failures_source} ${PROJECT_SOURCE_DIR}/src/platform/win32/platform_win32.cpp
-            ${PROJECT_SOURCE_DIR}/src/platform/platform.h
-    COMMENT "Cross-compiling write_failure_names.exe"
-    VERBATIM)
-  add_custom_target(matris_win32_recorder ALL DEPENDS ${MATRIS_WINDOWS_RECORDER} ${write_failures_exe})
+endfunction()
 
-  set(launcher_source ${PROJECT_SOURCE_DIR}/tests/e2e/windows/handle_launcher.cpp)
-  add_custom_command(
-    OUTPUT ${MATRIS_WINDOWS_LAUNCHER}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32-tests
-    COMMAND ${MATRIS_MINGW_CXX} -std=c++20 -O2 ${MATRIS_WARNINGS} -mconsole -static
-            ${launcher_source} -o ${MATRIS_WINDOWS_LAUNCHER}
-    DEPENDS ${launcher_source}
-    COMMENT "Cross-compiling handle_launcher.exe"
-    VERBATIM)
-  add_custom_target(matris_win32_launcher ALL DEPENDS ${MATRIS_WINDOWS_LAUNCHER})
+if(MATRIS_MINGW_CXX AND BUILD_TESTING)
+  set(windows_tests ${PROJECT_SOURCE_DIR}/tests/e2e/windows)
+  matris_cross_compile_test_program(${MATRIS_WINDOWS_RECORDER} ${windows_tests}/command_line_recorder.cpp)
+  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp)
+  # The Win32 back end's sorting of write errors, shown by a program that
+  # compiles the back end's source in.
+  set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
+  matris_cross_compile_test_program(${write_failures_exe} ${windows_tests}/write_failure_names.cpp
+    -I${PROJECT_SOURCE_DIR}/src
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/platform_win32.cpp ${PROJECT_SOURCE_DIR}/src/platform/platform.h
+            ${PROJECT_SOURCE_DIR}/src/platform/shell_conventions.h)
+  add_custom_target(matris_win32_test_programs ALL
+    DEPENDS ${MATRIS_WINDOWS_RECORDER} ${MATRIS_WINDOWS_LAUNCHER} ${write_failures_exe})
 endif()
 
 if(NOT BUILD_TESTING)
