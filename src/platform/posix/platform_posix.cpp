@@ -40,11 +40,15 @@ bool stdin_is_terminal() {
   return terminal_input.is_terminal;
 }
 
-// Waits until a non-blocking descriptor has something to read (or its end).
-bool wait_until_readable(int fd) {
-  pollfd ready = {fd, POLLIN, 0};
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until a non-blocking descriptor is ready for `events` (POLLIN or
+// POLLOUT), or shows a condition that the next call turns into its result;
+// false when poll itself fails.
+bool wait_until_ready(int fd, short events) {
+  pollfd entry = {fd, events, 0};
   for (;;) {
-    if (poll(&ready, 1, -1) >= 0) return true;
+    if (poll(&entry, 1, -1) >= 0) return true;
     if (errno != EINTR) return false;
   }
 }
@@ -53,8 +57,8 @@ std::int32_t plain_read(int fd, std::uint8_t* buffer, std::int32_t capacity) {
   for (;;) {
     ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
     if (n >= 0) return static_cast<std::int32_t>(n);
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!wait_until_readable(fd)) return -1;
+    if (would_block(errno)) {
+      if (!wait_until_ready(fd, POLLIN)) return -1;
     } else if (errno != EINTR) {
       return -1;
     }
@@ -90,18 +94,6 @@ ReadResult read_result_of(std::int32_t n) {
 bool open_but_not_for_writing(int fd) {
   int flags = fcntl(fd, F_GETFL);
   return flags != -1 && (flags & O_ACCMODE) == O_RDONLY;
-}
-
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// Waits until a non-blocking `fd` takes bytes again, or reports a condition
-// that the next write turns into its failure; false when poll itself fails.
-bool wait_until_writable(int fd) {
-  pollfd entry{fd, POLLOUT, 0};
-  for (;;) {
-    if (poll(&entry, 1, -1) > 0) return true;
-    if (errno != EINTR) return false;
-  }
 }
 
 WriteFailure failure_of(int error, int fd) {
@@ -182,7 +174,7 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
     } else if (n == 0) {
       return {written, WriteFailure::None};
     } else if (would_block(errno)) {
-      if (!wait_until_writable(fd)) return {written, WriteFailure::Other};
+      if (!wait_until_ready(fd, POLLOUT)) return {written, WriteFailure::Other};
     } else if (errno != EINTR) {
       return {written, failure_of(errno, fd)};
     }
