@@ -42,11 +42,14 @@ bool stdin_is_terminal() {
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Waits until a non-blocking descriptor is ready for `events` (POLLIN or
-// POLLOUT), or shows a condition that the next call turns into its result;
-// false when poll itself fails.
-bool wait_until_ready(int fd, short events) {
-  pollfd entry = {fd, events, 0};
+enum class Readiness { ForReading, ForWriting };
+
+// Waits until a non-blocking descriptor is ready, or shows a condition that
+// the next call turns into its result; false when poll itself fails.
+bool wait_until_ready(int fd, Readiness readiness) {
+  pollfd entry{};
+  entry.fd = fd;
+  entry.events = readiness == Readiness::ForReading ? POLLIN : POLLOUT;
   for (;;) {
     if (poll(&entry, 1, -1) >= 0) return true;
     if (errno != EINTR) return false;
@@ -58,7 +61,7 @@ std::int32_t plain_read(int fd, std::uint8_t* buffer, std::int32_t capacity) {
     ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
     if (n >= 0) return static_cast<std::int32_t>(n);
     if (would_block(errno)) {
-      if (!wait_until_ready(fd, POLLIN)) return -1;
+      if (!wait_until_ready(fd, Readiness::ForReading)) return -1;
     } else if (errno != EINTR) {
       return -1;
     }
@@ -174,7 +177,7 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
     } else if (n == 0) {
       return {written, WriteFailure::None};
     } else if (would_block(errno)) {
-      if (!wait_until_ready(fd, POLLOUT)) return {written, WriteFailure::Other};
+      if (!wait_until_ready(fd, Readiness::ForWriting)) return {written, WriteFailure::Other};
     } else if (errno != EINTR) {
       return {written, failure_of(errno, fd)};
     }
