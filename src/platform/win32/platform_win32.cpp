@@ -24,6 +24,19 @@ DWORD std_handle_id(StdHandle handle) {
 // the calls made on it then fail and are reported as such.
 HANDLE system_handle(StdHandle handle) { return GetStdHandle(std_handle_id(handle)); }
 
+// The file type of a standard handle, asked once: the program never changes
+// its standard handles, and every transfer needs to know whether it is a pipe.
+DWORD file_type_of(StdHandle handle) {
+  static DWORD types[3] = {};
+  static bool known[3] = {};
+  auto index = static_cast<std::size_t>(handle);
+  if (!known[index]) {
+    types[index] = GetFileType(system_handle(handle));
+    known[index] = true;
+  }
+  return types[index];
+}
+
 // ERROR_DISK_QUOTA_EXCEEDED, which the mingw-w64 headers do not name.
 constexpr DWORD error_disk_quota_exceeded = 1295;
 
@@ -81,18 +94,18 @@ char* joined_command_line(const CommandArguments& arguments) {
 
 // One ReadFile or WriteFile whose transfer has ended when it returns, with
 // their result, count and last error; `start(count, overlapped)` makes the
-// call on `file`. Whoever passed a pipe end on may have opened it for
-// overlapped I/O: a call on it without an OVERLAPPED waits on the handle,
-// which another transfer on the same pipe end also signals, and then returns
-// while its own transfer is still under way, with a count that is not its own.
-// So a pipe gets an OVERLAPPED with an event of our own and the call waits for
-// its own transfer. Consoles and disk files go as they are (an OVERLAPPED
-// would set a disk file's position; an overlapped disk handle refuses a call
-// without one, which is then a failed request).
+// call on the standard handle `handle`. Whoever passed a pipe end on may have
+// opened it for overlapped I/O: a call on it without an OVERLAPPED waits on
+// the handle, which another transfer on the same pipe end also signals, and
+// then returns while its own transfer is still under way, with a count that
+// is not its own. So a pipe gets an OVERLAPPED with an event of our own and
+// the call waits for its own transfer. Consoles and disk files go as they are
+// (an OVERLAPPED would set a disk file's position; an overlapped disk handle
+// refuses a call without one, which is then a failed request).
 template <typename Start>
-BOOL whole_transfer(HANDLE file, DWORD* done, Start start) {
+BOOL whole_transfer(StdHandle handle, DWORD* done, Start start) {
   *done = 0;
-  if (GetFileType(file) != FILE_TYPE_PIPE) return start(done, nullptr);
+  if (file_type_of(handle) != FILE_TYPE_PIPE) return start(done, nullptr);
   static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (event == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -102,7 +115,8 @@ BOOL whole_transfer(HANDLE file, DWORD* done, Start start) {
   std::memset(&overlapped, 0, sizeof overlapped);
   overlapped.hEvent = event;
   BOOL ended = start(nullptr, &overlapped);
-  if (ended || GetLastError() == ERROR_IO_PENDING) ended = GetOverlappedResult(file, &overlapped, done, TRUE);
+  if (ended || GetLastError() == ERROR_IO_PENDING)
+    ended = GetOverlappedResult(system_handle(handle), &overlapped, done, TRUE);
   // With an OVERLAPPED the end of a pipe's data is an error; without one, a
   // success with no bytes.
   if (!ended && GetLastError() == ERROR_HANDLE_EOF) return TRUE;
@@ -118,7 +132,7 @@ void prepare_process() {}
 bool is_character_device(StdHandle handle) {
   HANDLE system = system_handle(handle);
   if (system == nullptr || system == INVALID_HANDLE_VALUE) return true;
-  DWORD type = GetFileType(system);
+  DWORD type = file_type_of(handle);
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
 }
 
@@ -131,7 +145,7 @@ ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t cap
   DWORD delivered = 0;
   HANDLE system = system_handle(handle);
   SetLastError(ERROR_SUCCESS);  // a successful call leaves the last error as it was
-  BOOL done = whole_transfer(system, &delivered, [&](DWORD* count, OVERLAPPED* overlapped) {
+  BOOL done = whole_transfer(handle, &delivered, [&](DWORD* count, OVERLAPPED* overlapped) {
     return ReadFile(system, buffer, static_cast<DWORD>(capacity), count, overlapped);
   });
   if (done && delivered > 0) return {static_cast<std::int32_t>(delivered), ReadOutcome::Delivered};
@@ -151,7 +165,7 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
   std::int32_t written = 0;
   while (written < count) {
     DWORD done = 0;
-    if (!whole_transfer(system, &done, [&](DWORD* count_done, OVERLAPPED* overlapped) {
+    if (!whole_transfer(handle, &done, [&](DWORD* count_done, OVERLAPPED* overlapped) {
           return WriteFile(system, bytes + written, static_cast<DWORD>(count - written), count_done, overlapped);
         })) {
       return {written, write_failure_of(GetLastError())};
