@@ -12,6 +12,13 @@
 # shows "Skipped" and the reason); with MATRIS_REQUIRE_WINDOWS=1 in the
 # environment of the configuration, it fails instead.
 
+# MATRIS_WINDOWS=OFF leaves the Windows target out altogether (builds whose
+# checks do not reach matris.exe: the sanitizers, the clang build kinds).
+option(MATRIS_WINDOWS "Cross-build matris.exe and its tests when mingw-w64 is installed" ON)
+if(NOT MATRIS_WINDOWS)
+  return()
+endif()
+
 include(ExternalProject)
 
 find_program(MATRIS_MINGW_CXX NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
