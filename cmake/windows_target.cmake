@@ -30,13 +30,20 @@ set(MATRIS_WINDOWS_LAUNCHER ${CMAKE_BINARY_DIR}/win32-tests/handle_launcher.exe)
 
 if(MATRIS_MINGW_CXX)
   # The cross build takes none of the host's flags (the toolchain file clears
-  # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS and sets its own) and no tests.
+  # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS and sets its own) and no tests. A
+  # build kind of no flags of its own (None, a packager's, whose flags come
+  # from the environment) would leave matris.exe unoptimised: it is a
+  # Release build then.
+  set(windows_build_type ${CMAKE_BUILD_TYPE})
+  if(windows_build_type STREQUAL "" OR windows_build_type STREQUAL "None")
+    set(windows_build_type Release)
+  endif()
   ExternalProject_Add(matris_win32
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/win32
     CMAKE_ARGS
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
-      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DCMAKE_BUILD_TYPE=${windows_build_type}
       -DBUILD_TESTING=OFF
       -DMATRIS_WERROR=${MATRIS_WERROR}
     BUILD_ALWAYS ON
