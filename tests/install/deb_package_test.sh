@@ -23,7 +23,8 @@ fail() {
 }
 
 rm -rf "$scratch" && mkdir -p "$scratch/packages" "$scratch/root" || fail "no scratch directory $scratch"
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
+# Packed under a umask that lets the group write, which must not show.
+(umask 002 && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages") >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log"
   fail "cpack could not build the package"
 }
@@ -31,6 +32,13 @@ set -- "$scratch"/packages/matris_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris_*.deb: $(ls "$scratch/packages")"
 deb=$1
 echo "package: $(basename "$deb")"
+
+# Its ar members as dpkg-deb writes them: mode 0644, owned by root.
+if command -v ar >/dev/null 2>&1; then
+  ar tv "$deb" >"$scratch/members"
+  cat "$scratch/members"
+  ! grep -v '^rw-r--r-- 0/0 ' "$scratch/members" | grep -q . || fail "an ar member is not 0644 root/root"
+fi
 
 # The control fields that apt needs and shows.
 dpkg-deb --field "$deb" Package Version Architecture Maintainer Section Depends Description >"$scratch/control"
