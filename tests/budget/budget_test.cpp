@@ -195,11 +195,11 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   std::vector<std::string> expected =
       expected_requests(matris_test::dialogue_events(units, c.failing_input), console_in, lengths_of(c.lines));
   EXPECT_EQ(count_of(expected, {"T", "L", "P"}), c.writes_on_output);
-  EXPECT_EQ(count_of(expected, {"R132", "R128"}), c.reads);
+  EXPECT_EQ(count_of(expected, {"R132", "R4096"}), c.reads);
   EXPECT_EQ(count_of(expected, {"E"}), c.writes_on_error);
   EXPECT_EQ(joined(actual), joined(expected));
   EXPECT_EQ(count_of(actual, {"T", "L", "P"}), c.writes_on_output);
-  EXPECT_EQ(count_of(actual, {"R132", "R128"}), c.reads);
+  EXPECT_EQ(count_of(actual, {"R132", "R4096"}), c.reads);
 
   // Every write request was taken whole.
   for (std::size_t i = first_write; i < run.calls.size(); ++i) {

@@ -7,8 +7,11 @@
 //          that an input statement, the pause or the exit owes an open line)
 //   P      the pause line: its message and CR LF in one write request
 //   E      a run-time report on standard error, in one write request
-//   R132   a read request of a record (132 bytes asked)
-//   R128   the pause's read request of a console reply (128 bytes asked)
+//   R132   a read request of a record from a file or a pipe (132 bytes asked)
+//   R4096  a read request at a terminal, for a record or the pause's reply:
+//          the back end asks for the longest line a terminal edits, so that
+//          one read takes the whole typed line, and keeps what does not fit
+//          the 132-byte record or the 128-byte reply for the next request
 //   X0 X1  the end of the process with its status
 #pragma once
 
@@ -29,11 +32,11 @@ class Reads {
  public:
   Reads(bool console, const std::vector<std::size_t>& line_lengths) : console_(console), lengths_(line_lengths) {}
 
-  void take_line(const char* console_read, std::vector<std::string>& requests) {
+  void take_line(std::vector<std::string>& requests) {
     const std::size_t length = line_ < lengths_.size() ? lengths_[line_] : 0;
     ++line_;
     if (console_) {
-      requests.emplace_back(console_read);
+      requests.emplace_back("R4096");
       return;
     }
     // Each byte past those already read needs one more read of 132 bytes.
@@ -67,8 +70,8 @@ inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& 
       case Part::PauseLineEnd:
       case Part::FinalLineEnd: requests.emplace_back("L"); break;
       case Part::PauseLine: requests.emplace_back("P"); break;
-      case Part::ElementRead: reads.take_line("R132", requests); break;
-      case Part::ReplyRead: reads.take_line("R128", requests); break;
+      case Part::ElementRead:
+      case Part::ReplyRead: reads.take_line(requests); break;
       case Part::Report:
         requests.emplace_back("E");
         reported = true;
