@@ -95,14 +95,18 @@ struct ModeCase {
   TerminalSetting setting;
 };
 
+// Who reads the terminal after the program.
+enum class NextReader { None, Shell };
+
 class ConsoleNotCanonical : public ::testing::TestWithParam<ModeCase> {
  protected:
-  // Runs the program (followed by the shell when `shell`) on a terminal in
-  // the case's mode, and checks that the run left the mode as it found it.
-  RunResult run_typed(std::vector<InputChunk> input, bool shell) {
+  // Runs the program (followed by the shell of followed_by_shell) on a
+  // terminal in the case's mode, and checks that the run left the mode as
+  // it found it.
+  RunResult run_typed(std::vector<InputChunk> input, NextReader next) {
     RunRequest req = request(StdinKind::Terminal, StdoutKind::Terminal, std::move(input));
     req.terminal = GetParam().setting;
-    RunResult r = run_matris(shell ? followed_by_shell(req) : req);
+    RunResult r = run_matris(next == NextReader::Shell ? followed_by_shell(req) : req);
     EXPECT_EQ(r.stdin_mode_after, r.stdin_mode_before);
     return r;
   }
@@ -120,12 +124,12 @@ std::string entered(const std::vector<std::string>& lines) {
 TEST_P(ConsoleNotCanonical, KeysTypedOneByOneMakeOneLine) {
   RunResult r = run_typed({InputChunk{"1", prompt(1, 1)}, InputChunk{"2", "", 150}, InputChunk{"\r", "", 150},
                            InputChunk{entered({"2", "3", "4", "5", "6", "7", "8", ""}), "", 150}},
-                          false);
+                          NextReader::None);
   expect_run(r, 0, transcript_with_rows(product_row(74, 88), product_row(43, 50)), "");
 }
 
 TEST_P(ConsoleNotCanonical, LinesPastedAtOnceAreOneRecordEach) {
-  RunResult r = run_typed(input_of(entered(kElementLines) + entered({"echo ran"}) + kAheadLine), true);
+  RunResult r = run_typed(input_of(entered(kElementLines) + entered({"echo ran"}) + kAheadLine), NextReader::Shell);
   expect_run(r, 0, kAfterReply, "");
 }
 
@@ -133,13 +137,14 @@ TEST_P(ConsoleNotCanonical, LinesPastedAtOnceAreOneRecordEach) {
 TEST_P(ConsoleNotCanonical, LongLineReportsAndItsRestIsDropped) {
   for (std::size_t length : {131, 200}) {
     SCOPED_TRACE(length);
-    expect_run(run_typed(input_of(entered({long_line("1", 132, length)}) + kAheadLine), true), 0, kAfterOverflow, k6407);
+    expect_run(run_typed(input_of(entered({long_line("1", 132, length)}) + kAheadLine), NextReader::Shell), 0,
+               kAfterOverflow, k6407);
   }
 }
 
 // 0x04 is a byte of the line here, not the end of the input: 6101 at (1,2).
 TEST_P(ConsoleNotCanonical, RunEndedByReportLeavesTheMode) {
-  RunResult r = run_typed(input_of(entered({"1", "\x04"}) + kAheadLine), true);
+  RunResult r = run_typed(input_of(entered({"1", "\x04"}) + kAheadLine), NextReader::Shell);
   expect_run(r, 0, kUpToFirstPrompt + "\r\n" + prompt(1, 2) + "\r\n" + kAheadShown, report(6101, Kind::Read));
 }
 
@@ -155,7 +160,7 @@ class ConsoleNotCanonicalInterrupt : public ConsoleNotCanonical {};
 
 TEST_P(ConsoleNotCanonicalInterrupt, RunEndedByCtrlCLeavesTheMode) {
   const std::string at_fourth = kUpToFirstPrompt + kRestOfMatrixPrompts + "\r\n";
-  RunResult r = run_typed({InputChunk{entered({"1", "2", "3"}), ""}, InputChunk{"\x03", at_fourth}}, false);
+  RunResult r = run_typed({InputChunk{entered({"1", "2", "3"}), ""}, InputChunk{"\x03", at_fourth}}, NextReader::None);
   ASSERT_TRUE(r.setup_error.empty()) << r.setup_error;
   EXPECT_FALSE(r.timed_out) << describe(r);
   EXPECT_TRUE(r.signaled) << describe(r);

@@ -51,9 +51,9 @@ struct InputChunk {
 // The modes a terminal on standard input can start in. Echo is off in each,
 // so that the terminal shows only what the program writes.
 enum class TerminalSetting {
-  Typing,     // canonical lines, signals from the keyboard, Ctrl+V quoting the next key
-  KeyByKey,   // as Typing, but not canonical: each key as it comes (stty -icanon min 1 time 0)
-  Polling,    // as KeyByKey, but a read returns at once, with nothing when no key came (min 0 time 0)
+  Typing,    // canonical lines, signals from the keyboard, Ctrl+V quoting the next key
+  KeyByKey,  // as Typing, but not canonical: each key as it comes (stty -icanon min 1 time 0)
+  Polling,   // as KeyByKey, but a read returns at once, with nothing when no key came (min 0 time 0)
   // Raw mode (no line editing, no CR-to-LF mapping, no signals), as a
   // console emulator such as Wine's sets it once it reads: keys typed before
   // that arrive unchanged.

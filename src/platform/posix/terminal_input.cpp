@@ -35,10 +35,11 @@ TerminalInput terminal_input;
 // The line taken from the terminal whose bytes the requests have not all
 // taken yet: its characters and then CR LF.
 struct HeldLine {
-  std::uint8_t bytes[longest_line + 1];  // one more: the CR put before the LF
-  std::int32_t next = 0;                 // the next byte to deliver
-  std::int32_t end = 0;                  // the bytes held
-  bool lf_ends_last_line = false;        // the last line ended in CR: an LF right after it is part of that line end
+  std::uint8_t bytes[longest_line + 1] = {};  // one more: the CR put before the LF
+  std::int32_t next = 0;                      // the next byte to deliver
+  std::int32_t end = 0;                       // the bytes held
+  // The last line ended in CR: an LF right after it is part of that line end.
+  bool lf_ends_last_line = false;
 };
 HeldLine held_line;
 
