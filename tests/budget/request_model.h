@@ -12,6 +12,8 @@
 //          the back end asks for the longest line a terminal edits, so that
 //          one read takes the whole typed line, and keeps what does not fit
 //          the 132-byte record or the 128-byte reply for the next request
+//   R1     a read request of one byte at a terminal not in canonical mode,
+//          whose lines the back end gathers itself
 //   X0 X1  the end of the process with its status
 #pragma once
 
@@ -26,17 +28,29 @@ namespace matris_budget {
 using matris_test::LineEvent;
 using matris_test::Part;
 
-// The reads of the input lines, in turn: a console delivers one line per
-// read; redirected input delivers 132 bytes per read, the last read the rest.
+// Where standard input comes from, as far as its reads go.
+enum class InputSource {
+  Redirected,        // a file or a pipe
+  Terminal,          // a terminal in canonical mode
+  KeyByKeyTerminal,  // a terminal not in canonical mode
+};
+
+// The reads of the input lines, in turn: a terminal in canonical mode
+// delivers one line per read, one not in it a byte per read; redirected
+// input delivers 132 bytes per read, the last read the rest.
 class Reads {
  public:
-  Reads(bool console, const std::vector<std::size_t>& line_lengths) : console_(console), lengths_(line_lengths) {}
+  Reads(InputSource source, const std::vector<std::size_t>& line_lengths) : source_(source), lengths_(line_lengths) {}
 
   void take_line(std::vector<std::string>& requests) {
     const std::size_t length = line_ < lengths_.size() ? lengths_[line_] : 0;
     ++line_;
-    if (console_) {
+    if (source_ == InputSource::Terminal) {
       requests.emplace_back("R4096");
+      return;
+    }
+    if (source_ == InputSource::KeyByKeyTerminal) {
+      requests.insert(requests.end(), length, "R1");
       return;
     }
     // Each byte past those already read needs one more read of 132 bytes.
@@ -48,19 +62,19 @@ class Reads {
   }
 
  private:
-  bool console_;
+  InputSource source_;
   std::vector<std::size_t> lengths_;
   std::size_t line_ = 0;
   std::size_t consumed_ = 0;  // bytes the statements have taken
   std::size_t buffered_ = 0;  // bytes read so far
 };
 
-// The requests of `events`, standard input on the console or not and holding
-// `line_lengths` (each line with its LF) in that order.
-inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& events, bool stdin_is_console,
+// The requests of `events`, standard input coming from `source` and holding
+// `line_lengths` (each line with its line end) in that order.
+inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& events, InputSource source,
                                                   const std::vector<std::size_t>& line_lengths) {
   std::vector<std::string> requests;
-  Reads reads(stdin_is_console, line_lengths);
+  Reads reads(source, line_lengths);
   bool reported = false;
   for (const LineEvent& event : events) {
     switch (event.part) {
