@@ -229,20 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "ver",
                         "{dir}\\rec /c ver",
                         "{dir}\\rec.com"},
-        // A folder whose name holds a blank or a tab: the first argument is
-        // quoted, so that the interpreter's own parsing finds its name whole.
+        // A folder whose name holds a blank: the first argument is quoted, so
+        // that the interpreter's own parsing finds its name whole. (No file
+        // name holds a tab on Windows.)
         CommandLineCase{"ComspecInFolderWithBlank",
                         {"sp ace/rec.exe"},
                         {{"COMSPEC", "{dir}\\sp ace\\rec.exe"}},
                         "ver",
                         "\"{dir}\\sp ace\\rec.exe\" /c ver",
                         "{dir}\\sp ace\\rec.exe"},
-        CommandLineCase{"ComspecInFolderWithTab",
-                        {"t\tab/rec.exe"},
-                        {{"COMSPEC", "{dir}\\t\tab\\rec.exe"}},
-                        "ver",
-                        "\"{dir}\\t\tab\\rec.exe\" /c ver",
-                        "{dir}\\t\tab\\rec.exe"},
         CommandLineCase{"ComspecRelativePathWithBlank",
                         {"sp ace/rec.exe"},
                         {{"COMSPEC", "sp ace\\rec.exe"}},
@@ -744,8 +739,10 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
   } else {
     // The prompt shows before the program reads: the input then finds a read
     // that waits.
+    // Output that goes to a file shows no prompt: the input is there at once.
+    const std::string first_after = std::string(c.out_mode) == "overlapped-file" ? "" : kFirstPromptShown;
     for (const std::string& piece : c.input) {
-      input.push_back(input.empty() ? InputChunk{piece, kFirstPromptShown} : InputChunk{piece, "", 300});
+      input.push_back(input.empty() ? InputChunk{piece, first_after} : InputChunk{piece, "", 300});
     }
   }
   RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, input), dir);
