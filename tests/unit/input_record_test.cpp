@@ -83,7 +83,11 @@ const RecordCase record_cases[] = {
     // Only a console read is cut short by an interrupt: a redirected read that
     // the system aborts is a failed one, not made again.
     {"redirected read aborted is a failed read", false, {aborted, bytes("5\n")}, read_failure_report, 0, {132}},
-    {"redirected read aborted inside a line", false, {bytes("4"), aborted, bytes("2\n")}, read_failure_report, 0,
+    {"redirected read aborted inside a line",
+     false,
+     {bytes("4"), aborted, bytes("2\n")},
+     read_failure_report,
+     0,
      {132, 131}},
     {"rest of an overflowing console line is dropped before the report",
      true,

@@ -66,10 +66,14 @@ Mode mode_of(const char* text) {
     const char* text;
     Mode mode;
   };
-  static const Name names[] = {{"inherit", Mode::Inherit},          {"none", Mode::None},
-                               {"overlapped-pipe", Mode::OverlappedPipe}, {"port-pipe", Mode::PortPipe},
-                               {"nowait-pipe", Mode::NowaitPipe},   {"message-pipe", Mode::MessagePipe},
-                               {"overlapped-file", Mode::OverlappedFile}, {"read-only", Mode::ReadOnly}};
+  static const Name names[] = {{"inherit", Mode::Inherit},
+                               {"none", Mode::None},
+                               {"overlapped-pipe", Mode::OverlappedPipe},
+                               {"port-pipe", Mode::PortPipe},
+                               {"nowait-pipe", Mode::NowaitPipe},
+                               {"message-pipe", Mode::MessagePipe},
+                               {"overlapped-file", Mode::OverlappedFile},
+                               {"read-only", Mode::ReadOnly}};
   for (const Name& name : names) {
     if (std::strcmp(text, name.text) == 0) return name.mode;
   }
