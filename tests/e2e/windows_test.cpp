@@ -754,6 +754,7 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
 const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
 const std::vector<std::string> kReferencePieces = {typed(kElementLines) + "\n"};
 const Env kNoPackets = {{"packets.txt", "0"}};
+const Env kDialogueInFile = {{"stdout.txt", kFullDialogue}};
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsLaunchedHandles,
@@ -779,14 +780,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"PortStdin", "port-pipe", "inherit", kReferencePieces, 0, kFullDialogue, "", kNoPackets},
         LaunchCase{"PortStdinAndStdout", "port-pipe", "port-pipe", kReferencePieces, 0, kFullDialogue, "", kNoPackets},
         // A disk file opened for overlapped I/O is written and read as any file.
-        LaunchCase{"OverlappedFileStdout",
-                   "inherit",
-                   "overlapped-file",
-                   kReferencePieces,
-                   0,
-                   "",
-                   "",
-                   {{"stdout.txt", kFullDialogue}}},
+        LaunchCase{"OverlappedFileStdout", "inherit", "overlapped-file", kReferencePieces, 0, "", "", kDialogueInFile},
         LaunchCase{"OverlappedFileStdin", "overlapped-file", "inherit", kReferencePieces, 0, kFullDialogue, ""},
         LaunchCase{"OverlappedFileStdinEndsBeforeReply",
                    "overlapped-file",
@@ -795,14 +789,8 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    kFullDialogueBeforeEnd + kFinalLineEnd,
                    k6501Write},
-        LaunchCase{"OverlappedFileStdinAndStdout",
-                   "overlapped-file",
-                   "overlapped-file",
-                   kReferencePieces,
-                   0,
-                   "",
-                   "",
-                   {{"stdout.txt", kFullDialogue}}},
+        LaunchCase{"OverlappedFileStdinAndStdout", "overlapped-file", "overlapped-file", kReferencePieces, 0, "", "",
+                   kDialogueInFile},
         // A non-blocking pipe that is empty, or full, for a while is waited for.
         LaunchCase{"NowaitStdout", "inherit", "nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
         LaunchCase{"NowaitStdin", "nowait-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
