@@ -738,8 +738,7 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
     write_file(dir.file("stdin.txt"), bytes);
   } else {
     // The prompt shows before the program reads: the input then finds a read
-    // that waits.
-    // Output that goes to a file shows no prompt: the input is there at once.
+    // that waits. Output into a file shows no prompt: the input goes at once.
     const std::string first_after = std::string(c.out_mode) == "overlapped-file" ? "" : kFirstPromptShown;
     for (const std::string& piece : c.input) {
       input.push_back(input.empty() ? InputChunk{piece, first_after} : InputChunk{piece, "", 300});
@@ -782,6 +781,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A disk file opened for overlapped I/O is written and read as any file.
         LaunchCase{"OverlappedFileStdout", "inherit", "overlapped-file", kReferencePieces, 0, "", "", kDialogueInFile},
         LaunchCase{"OverlappedFileStdin", "overlapped-file", "inherit", kReferencePieces, 0, kFullDialogue, ""},
+        // Each read goes on where the one before ended.
+        LaunchCase{"OverlappedFileStdinLongerThanARead",
+                   "overlapped-file",
+                   "inherit",
+                   {std::string(300, ' ') + typed(kElementLines) + "\n"},
+                   0,
+                   kFullDialogue,
+                   ""},
         LaunchCase{"OverlappedFileStdinEndsBeforeReply",
                    "overlapped-file",
                    "inherit",
