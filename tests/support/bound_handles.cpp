@@ -166,8 +166,8 @@ void bind_stdout_terminal(BoundHandles& b) {
   b.child[1] = std::move(t.slave);
 }
 
-void bind_stdout_file(const TempDir& scratch, BoundHandles& b, int flags) {
-  b.stdout_file = scratch.file("stdout.bin");
+void bind_stdout_file(const RunRequest& request, const TempDir& scratch, BoundHandles& b, int flags) {
+  b.stdout_file = request.stdout_file.empty() ? scratch.file("stdout.bin") : request.stdout_file;
   if ((flags & O_ACCMODE) == O_RDONLY) write_file(b.stdout_file, "");
   b.child[1] = opened(b.stdout_file, flags);
 }
@@ -183,8 +183,8 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
       }
       break;
     case StdoutKind::SecondTerminal: bind_stdout_terminal(b); break;
-    case StdoutKind::File: bind_stdout_file(scratch, b, O_WRONLY | O_CREAT | O_TRUNC); break;
-    case StdoutKind::ReadOnlyFile: bind_stdout_file(scratch, b, O_RDONLY); break;
+    case StdoutKind::File: bind_stdout_file(request, scratch, b, O_WRONLY | O_CREAT | O_TRUNC); break;
+    case StdoutKind::ReadOnlyFile: bind_stdout_file(request, scratch, b, O_RDONLY); break;
     case StdoutKind::Pipe:
     case StdoutKind::WidowedPipe: {
       Pipe p = make_pipe();

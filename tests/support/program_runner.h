@@ -54,6 +54,8 @@ struct RunRequest {
   std::vector<InputChunk> input;
   // StdinKind::File: this existing file instead of one holding the input.
   std::string stdin_file;
+  // StdoutKind::File: this file, made empty, instead of one of the runner's.
+  std::string stdout_file;
   // StdinKind::Pipe: the whole input and the pipe's end are in the pipe
   // before the program starts (at most a pipe's capacity), so that every
   // read takes what it asks for.

@@ -102,6 +102,12 @@ const ConsoleReplyCase console_reply_cases[] = {
      true},
     {"Ctrl+Z is no error", {line("\x1a\r\n")}, none, "", {128}},
     {"an aborted read is made again", {aborted, aborted, line("dir\r\n")}, "dir", "", {128, 128, 128}},
+    {"on a device that is no terminal an aborted read is a failed one, an empty reply",
+     {aborted, line("dir\r\n")},
+     none,
+     "dir\r\n",
+     {128},
+     true},
     {"end of file is an empty reply", {no_bytes(fake::ReadStep::Kind::EndOfFile)}, none, "", {128}},
     {"a failed read is an empty reply", {no_bytes(fake::ReadStep::Kind::Failure)}, none, "", {128}},
 };
@@ -157,6 +163,9 @@ const RedirectedReplyCase redirected_reply_cases[] = {
     {"end of file", "", {}, none, end_of_file_report, 0},
     {"Ctrl+Z third from the end of a read", "", {line("\x1a\r\n")}, none, end_of_file_report, 0},
     {"read failure", "", {{fake::ReadStep::Kind::Failure, {}}}, none, read_failure_report, 0},
+    // Only a console read is cut short by an interrupt: elsewhere an aborted
+    // read is a failed one, not made again.
+    {"aborted read", "", {aborted, line("ver\n")}, none, read_failure_report, 0},
 };
 
 TEST_F(PauseTest, ReplyFromRedirectedInput) {
