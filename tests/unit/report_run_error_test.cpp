@@ -9,6 +9,7 @@
 
 #include "conio/console_unit.h"
 #include "conio/list_writer.h"
+#include "program_error_codes.h"
 #include "program_fixture.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
@@ -19,10 +20,11 @@ namespace {
 
 using ReportRunErrorTest = ProgramTest;
 
-// The tests' table of errors is the program's: the same numbers in the same order.
+// The tests' table of errors is the program's: the same numbers in the same
+// order, the program's found by asking each number for its message.
 TEST(RunErrorTable, EveryCodeOfTheProgramHasItsMessage) {
   std::vector<int> program_numbers;
-  for (RunErrorCode code : all_run_error_codes) program_numbers.push_back(static_cast<int>(code));
+  for (RunErrorCode code : matris_test::program_error_codes()) program_numbers.push_back(static_cast<int>(code));
   std::vector<int> table_numbers;
   for (const matris_test::ErrorText& e : matris_test::error_texts) table_numbers.push_back(e.number);
   EXPECT_EQ(program_numbers, table_numbers);
