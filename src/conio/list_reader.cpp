@@ -20,7 +20,7 @@ RunErrorCode error_of(IntTextStatus status) {
   return RunErrorCode::InvalidInteger;
 }
 
-[[noreturn]] void raise(RunErrorCode code, const ConsoleUnit& unit) {
+[[noreturn]] void report_read_error(RunErrorCode code, const ConsoleUnit& unit) {
   report_run_error(code, current_statement_kind, &unit);
 }
 
@@ -49,9 +49,9 @@ void ListReader::end_statement() {
 
 void ListReader::convert(std::int32_t& item) const {
   if (value_text_.empty()) return;  // a null value
-  if (form_ != ValueForm::Plain) raise(RunErrorCode::InvalidNumberInInput, unit_);
+  if (form_ != ValueForm::Plain) report_read_error(RunErrorCode::InvalidNumberInInput, unit_);
   IntTextResult result = parse_int_text(value_text_.bytes(), value_text_.length());
-  if (result.status != IntTextStatus::Ok) raise(error_of(result.status), unit_);
+  if (result.status != IntTextStatus::Ok) report_read_error(error_of(result.status), unit_);
   item = result.value;
 }
 
@@ -92,10 +92,10 @@ bool ListReader::scan_quoted(std::uint8_t c) {
 }
 
 void ListReader::take_repeat_count() {
-  if (repeat_left_ > 0) raise(RunErrorCode::MultipleRepeatField, unit_);
+  if (repeat_left_ > 0) report_read_error(RunErrorCode::MultipleRepeatField, unit_);
   IntTextResult count = parse_int_text(value_text_.bytes(), value_text_.length());
-  if (count.status != IntTextStatus::Ok) raise(error_of(count.status), unit_);
-  if (count.value < 1) raise(RunErrorCode::PositiveRepeatExpected, unit_);
+  if (count.status != IntTextStatus::Ok) report_read_error(error_of(count.status), unit_);
+  if (count.value < 1) report_read_error(RunErrorCode::PositiveRepeatExpected, unit_);
   repeat_left_ = count.value - 1;
   value_text_.clear();
 }

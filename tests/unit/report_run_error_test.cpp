@@ -2,6 +2,8 @@
 // the status with which they end the process.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "program_fixture.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
+#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
 #include "unit_support.h"
 
@@ -96,6 +99,15 @@ TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
     EXPECT_EQ(out(), "ab\r\n");
     EXPECT_EQ(err(), unit::report(6422, unit::Kind::Write));
   }
+}
+
+// The exit steps' list is fixed: a step past it is a programmer error that
+// ends the process at once, in every build, instead of going unrun.
+using ExitStepsDeathTest = ProgramTest;
+
+TEST_F(ExitStepsDeathTest, StepPastTheListAborts) {
+  for (std::size_t i = 0; i < ExitSteps::capacity; ++i) register_exit_step([] {});
+  EXPECT_EXIT(register_exit_step([] {}), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace
