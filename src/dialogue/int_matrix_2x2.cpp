@@ -22,7 +22,8 @@ IntMatrix2x2 matrix_product(const IntMatrix2x2& a, const IntMatrix2x2& b) {
   IntMatrix2x2* product = obtain_matrix(RunErrorCode::ArrayTemporaryOutOfMemory);
   for (int j = 1; j <= 2; ++j) {
     for (int i = 1; i <= 2; ++i) {
-      std::uint32_t sum = as_unsigned(a.at(i, 1)) * as_unsigned(b.at(1, j)) + as_unsigned(a.at(i, 2)) * as_unsigned(b.at(2, j));
+      std::uint32_t sum =
+          as_unsigned(a.at(i, 1)) * as_unsigned(b.at(1, j)) + as_unsigned(a.at(i, 2)) * as_unsigned(b.at(2, j));
       product->at(i, j) = static_cast<std::int32_t>(sum);
     }
   }

@@ -30,7 +30,8 @@ enum class StdoutKind {
   Closed,          // descriptor 1 closed
   ReadOnlyFile,    // an empty regular file opened for reading only
   WidowedPipe,     // a pipe whose read end is closed before the start
-  FullNonBlockingPipe,  // see below
+  // A pipe full and non-blocking, read slowly (see below).
+  FullNonBlockingPipe,
 };
 
 // FullNonBlockingPipe: a pipe that is non-blocking on the program's side and

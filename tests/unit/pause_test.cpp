@@ -432,7 +432,8 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    if (c.windows) fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
+    if (c.windows)
+      fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
     os_is_nt_family = c.nt;
     fake::state().environment = c.environment;
     fake::state().existing_files = c.files;
