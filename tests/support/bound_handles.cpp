@@ -59,6 +59,23 @@ Pipe make_pipe() {
   return {lifted(ends[0], "pipe"), lifted(ends[1], "pipe")};
 }
 
+// A pipe whose write end (shared with the child) is non-blocking and holds
+// all it takes; what it took goes to `filler`.
+Pipe full_nonblocking_pipe(std::string& filler) {
+  Pipe p = make_pipe();
+  set_nonblocking(p.write_end.get());
+  const std::string block(4096, 'f');
+  for (;;) {
+    const ssize_t n = write(p.write_end.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) fail_errno("filling a pipe");
+    if (n <= 0) break;
+    filler.append(block, 0, static_cast<std::size_t>(n));
+  }
+  if (filler.empty()) fail("a non-blocking pipe took nothing");
+  return p;
+}
+
 struct Terminal {
   Fd master;
   Fd slave;
@@ -192,6 +209,12 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
       if (request.out == StdoutKind::Pipe) b.stdout_reader = std::move(p.read_end);
       break;
     }
+    case StdoutKind::FullNonBlockingPipe: {
+      Pipe p = full_nonblocking_pipe(b.filler);
+      b.child[1] = std::move(p.write_end);
+      b.stdout_reader = std::move(p.read_end);
+      break;
+    }
     case StdoutKind::DevNull: b.child[1] = opened("/dev/null", O_WRONLY); break;
     case StdoutKind::DevFull: b.child[1] = opened("/dev/full", O_WRONLY); break;
     case StdoutKind::Closed: break;
@@ -199,8 +222,8 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
 }
 
 void bind_stderr(const RunRequest& request, BoundHandles& b) {
-  if (request.err != StderrKind::Pipe) return;
-  Pipe p = make_pipe();
+  if (request.err == StderrKind::Closed) return;
+  Pipe p = request.err == StderrKind::Pipe ? make_pipe() : full_nonblocking_pipe(b.filler);
   b.child[2] = std::move(p.write_end);
   b.stderr_reader = std::move(p.read_end);
 }

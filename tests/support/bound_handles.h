@@ -41,6 +41,7 @@ struct BoundHandles {
   Fd stdout_reader;      // pipe read end or terminal master for output
   Fd stderr_reader;
   std::string stdout_file;  // a file of the output, read after the run
+  std::string filler;       // what a full non-blocking pipe held before the start
 };
 
 // Makes every handle of `request`, its files in `scratch`; throws SetupError.

@@ -30,11 +30,18 @@ enum class StdoutKind {
   Closed,          // descriptor 1 closed
   ReadOnlyFile,    // an empty regular file opened for reading only
   WidowedPipe,     // a pipe whose read end is closed before the start
+  // A pipe full and non-blocking, read slowly (see below).
+  FullNonBlockingPipe,
 };
 
+// FullNonBlockingPipe: a pipe that is non-blocking on the program's side and
+// full before the start (RunResult::filler), read only after a while and
+// then in small bites with pauses, so that the program's writes meet EAGAIN
+// again and again.
 enum class StderrKind {
   Pipe,
   Closed,
+  FullNonBlockingPipe,
 };
 
 // One piece of input. When `after` is not empty, the bytes are sent only once
@@ -93,6 +100,9 @@ struct RunResult {
   double seconds = 0;         // from the start of the process to its reaped end
   long peak_memory_kib = -1;  // with RunRequest::peak_memory: VmHWM at the exit
   std::string setup_error;    // the runner itself failed; the run did not happen
+  // What the runner put in a FullNonBlockingPipe before the start; that
+  // stream's bytes begin with it.
+  std::string filler;
 };
 
 // The program to start: MATRIS_PROGRAM or the path built with the tests,

@@ -234,7 +234,7 @@ struct ShellCase {
   std::vector<unit::Started> spawns;
   SpawnResult result;
   std::set<std::string> directories = {};  // exist where a program file would be
-  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the style's own
+  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the fake's own
 };
 
 const SpawnResult ran_0 = {SpawnFailure::None, 0};
@@ -441,7 +441,8 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    if (c.windows) fake::state().conventions = platform::windows_shell_conventions;
+    if (c.windows)
+      fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
     os_is_nt_family = c.nt;
     fake::state().environment = c.environment;
     fake::state().existing_files = c.files;

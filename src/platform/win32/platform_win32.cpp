@@ -313,6 +313,10 @@ void release_memory(void* memory) {
 
 void exit_process(std::int32_t status) { ExitProcess(static_cast<UINT>(status)); }
 
-const ShellConventions& shell_conventions() { return windows_shell_conventions; }
+// The longest path a call of Windows takes; GetFileAttributesA itself refuses
+// a path beyond MAX_PATH unless the system lifts that limit.
+constexpr ShellConventions conventions = windows_shell_conventions(32767);
+
+const ShellConventions& shell_conventions() { return conventions; }
 
 }  // namespace platform
