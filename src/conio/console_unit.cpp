@@ -31,8 +31,8 @@ void create_console_units() {
 }
 
 void release_console_units() {
-  platform::release_memory(console_output_unit);
-  platform::release_memory(console_unit);
+  release_storage(console_output_unit);
+  release_storage(console_unit);
   console_output_unit = nullptr;
   console_unit = nullptr;
 }

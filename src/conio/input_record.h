@@ -20,7 +20,8 @@ inline std::uint8_t next_input_char(ConsoleUnit& unit) {
   return unit.record[unit.pos++];
 }
 
-// Gives the byte just taken back to the record.
+// Undoes the last next_input_char, whose byte the record still holds; only
+// right after one.
 inline void give_back_input_char(ConsoleUnit& unit) { unit.pos -= 1; }
 
 // Ends the current record: skips through its LF (redirected input) or drops

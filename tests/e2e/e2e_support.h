@@ -74,6 +74,7 @@ inline const char* stdout_name(StdoutKind k) {
     case StdoutKind::Closed: return "closed";
     case StdoutKind::ReadOnlyFile: return "read-only file";
     case StdoutKind::WidowedPipe: return "pipe without reader";
+    case StdoutKind::FullNonBlockingPipe: return "full non-blocking pipe";
   }
   return "?";
 }

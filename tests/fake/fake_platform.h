@@ -68,7 +68,7 @@ struct State {
   std::vector<SpawnCall> spawns;
   std::vector<std::string> existence_checks;
   bool os_is_nt_family = true;
-  platform::ShellConventions conventions = platform::posix_shell_conventions;
+  platform::ShellConventions conventions = platform::posix_shell_conventions(4095);  // Linux's longest path
 };
 
 // The fake's state; reset() restores the defaults.

@@ -59,6 +59,23 @@ Pipe make_pipe() {
   return {lifted(ends[0], "pipe"), lifted(ends[1], "pipe")};
 }
 
+// A pipe whose write end (shared with the child) is non-blocking and holds
+// all it takes; what it took goes to `filler`.
+Pipe full_nonblocking_pipe(std::string& filler) {
+  Pipe p = make_pipe();
+  set_nonblocking(p.write_end.get());
+  const std::string block(4096, 'f');
+  for (;;) {
+    const ssize_t n = write(p.write_end.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) fail_errno("filling a pipe");
+    if (n <= 0) break;
+    filler.append(block, 0, static_cast<std::size_t>(n));
+  }
+  if (filler.empty()) fail("a non-blocking pipe took nothing");
+  return p;
+}
+
 struct Terminal {
   Fd master;
   Fd slave;
@@ -178,8 +195,8 @@ void bind_stdout_terminal(BoundHandles& b) {
   b.child[1] = std::move(t.slave);
 }
 
-void bind_stdout_file(const TempDir& scratch, BoundHandles& b, int flags) {
-  b.stdout_file = scratch.file("stdout.bin");
+void bind_stdout_file(const RunRequest& request, const TempDir& scratch, BoundHandles& b, int flags) {
+  b.stdout_file = request.stdout_file.empty() ? scratch.file("stdout.bin") : request.stdout_file;
   if ((flags & O_ACCMODE) == O_RDONLY) write_file(b.stdout_file, "");
   b.child[1] = opened(b.stdout_file, flags);
 }
@@ -195,13 +212,19 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
       }
       break;
     case StdoutKind::SecondTerminal: bind_stdout_terminal(b); break;
-    case StdoutKind::File: bind_stdout_file(scratch, b, O_WRONLY | O_CREAT | O_TRUNC); break;
-    case StdoutKind::ReadOnlyFile: bind_stdout_file(scratch, b, O_RDONLY); break;
+    case StdoutKind::File: bind_stdout_file(request, scratch, b, O_WRONLY | O_CREAT | O_TRUNC); break;
+    case StdoutKind::ReadOnlyFile: bind_stdout_file(request, scratch, b, O_RDONLY); break;
     case StdoutKind::Pipe:
     case StdoutKind::WidowedPipe: {
       Pipe p = make_pipe();
       b.child[1] = std::move(p.write_end);
       if (request.out == StdoutKind::Pipe) b.stdout_reader = std::move(p.read_end);
+      break;
+    }
+    case StdoutKind::FullNonBlockingPipe: {
+      Pipe p = full_nonblocking_pipe(b.filler);
+      b.child[1] = std::move(p.write_end);
+      b.stdout_reader = std::move(p.read_end);
       break;
     }
     case StdoutKind::DevNull: b.child[1] = opened("/dev/null", O_WRONLY); break;
@@ -211,8 +234,8 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
 }
 
 void bind_stderr(const RunRequest& request, BoundHandles& b) {
-  if (request.err != StderrKind::Pipe) return;
-  Pipe p = make_pipe();
+  if (request.err == StderrKind::Closed) return;
+  Pipe p = request.err == StderrKind::Pipe ? make_pipe() : full_nonblocking_pipe(b.filler);
   b.child[2] = std::move(p.write_end);
   b.stderr_reader = std::move(p.read_end);
 }

@@ -41,6 +41,7 @@ struct BoundHandles {
   Fd stdout_reader;      // pipe read end or terminal master for output
   Fd stderr_reader;
   std::string stdout_file;  // a file of the output, read after the run
+  std::string filler;       // what a full non-blocking pipe held before the start
   TerminalMode stdin_mode;  // standard input a terminal: the mode it was set to
 };
 

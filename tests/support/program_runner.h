@@ -31,11 +31,18 @@ enum class StdoutKind {
   Closed,          // descriptor 1 closed
   ReadOnlyFile,    // an empty regular file opened for reading only
   WidowedPipe,     // a pipe whose read end is closed before the start
+  // A pipe full and non-blocking, read slowly (see below).
+  FullNonBlockingPipe,
 };
 
+// FullNonBlockingPipe: a pipe that is non-blocking on the program's side and
+// full before the start (RunResult::filler), read only after a while and
+// then in small bites with pauses, so that the program's writes meet EAGAIN
+// again and again.
 enum class StderrKind {
   Pipe,
   Closed,
+  FullNonBlockingPipe,
 };
 
 // One piece of input. When `after` is not empty, the bytes are sent only once
@@ -81,6 +88,8 @@ struct RunRequest {
   std::vector<InputChunk> input;
   // StdinKind::File: this existing file instead of one holding the input.
   std::string stdin_file;
+  // StdoutKind::File: this file, made empty, instead of one of the runner's.
+  std::string stdout_file;
   // StdinKind::Pipe: the whole input and the pipe's end are in the pipe
   // before the program starts (at most a pipe's capacity), so that every
   // read takes what it asks for.
@@ -120,6 +129,9 @@ struct RunResult {
   double seconds = 0;         // from the start of the process to its reaped end
   long peak_memory_kib = -1;  // with RunRequest::peak_memory: VmHWM at the exit
   std::string setup_error;    // the runner itself failed; the run did not happen
+  // What the runner put in a FullNonBlockingPipe before the start; that
+  // stream's bytes begin with it.
+  std::string filler;
 };
 
 // The program to start: MATRIS_PROGRAM or the path built with the tests,

@@ -80,6 +80,15 @@ const RecordCase record_cases[] = {
      {132}},
     {"redirected Ctrl+Z elsewhere in the read", false, {bytes("5\n" + blanks(126) + "\x1a   \n6\n")}, "", 5, {132}},
     {"console read aborted by an interrupt is made again", true, {aborted, bytes("5\r\n")}, "", 5, {132, 132}},
+    // Only a console read is cut short by an interrupt: a redirected read that
+    // the system aborts is a failed one, not made again.
+    {"redirected read aborted is a failed read", false, {aborted, bytes("5\n")}, read_failure_report, 0, {132}},
+    {"redirected read aborted inside a line",
+     false,
+     {bytes("4"), aborted, bytes("2\n")},
+     read_failure_report,
+     0,
+     {132, 131}},
     {"rest of an overflowing console line is dropped before the report",
      true,
      {bytes(blanks(200) + "5\r\n"), bytes("6\r\n")},

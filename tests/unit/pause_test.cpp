@@ -102,6 +102,12 @@ const ConsoleReplyCase console_reply_cases[] = {
      true},
     {"Ctrl+Z is no error", {line("\x1a\r\n")}, none, "", {128}},
     {"an aborted read is made again", {aborted, aborted, line("dir\r\n")}, "dir", "", {128, 128, 128}},
+    {"on a device that is no terminal an aborted read is a failed one, an empty reply",
+     {aborted, line("dir\r\n")},
+     none,
+     "dir\r\n",
+     {128},
+     true},
     {"end of file is an empty reply", {no_bytes(fake::ReadStep::Kind::EndOfFile)}, none, "", {128}},
     {"a failed read is an empty reply", {no_bytes(fake::ReadStep::Kind::Failure)}, none, "", {128}},
 };
@@ -157,6 +163,9 @@ const RedirectedReplyCase redirected_reply_cases[] = {
     {"end of file", "", {}, none, end_of_file_report, 0},
     {"Ctrl+Z third from the end of a read", "", {line("\x1a\r\n")}, none, end_of_file_report, 0},
     {"read failure", "", {{fake::ReadStep::Kind::Failure, {}}}, none, read_failure_report, 0},
+    // Only a console read is cut short by an interrupt: elsewhere an aborted
+    // read is a failed one, not made again.
+    {"aborted read", "", {aborted, line("ver\n")}, none, read_failure_report, 0},
 };
 
 TEST_F(PauseTest, ReplyFromRedirectedInput) {
@@ -225,7 +234,7 @@ struct ShellCase {
   std::vector<unit::Started> spawns;
   SpawnResult result;
   std::set<std::string> directories = {};  // exist where a program file would be
-  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the style's own
+  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the fake's own
 };
 
 const SpawnResult ran_0 = {SpawnFailure::None, 0};
@@ -432,7 +441,8 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    if (c.windows) fake::state().conventions = platform::windows_shell_conventions;
+    if (c.windows)
+      fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
     os_is_nt_family = c.nt;
     fake::state().environment = c.environment;
     fake::state().existing_files = c.files;

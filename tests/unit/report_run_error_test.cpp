@@ -2,6 +2,8 @@
 // the status with which they end the process.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,9 +11,11 @@
 
 #include "conio/console_unit.h"
 #include "conio/list_writer.h"
+#include "program_error_codes.h"
 #include "program_fixture.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
+#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
 #include "unit_support.h"
 
@@ -19,10 +23,11 @@ namespace {
 
 using ReportRunErrorTest = ProgramTest;
 
-// The tests' table of errors is the program's: the same numbers in the same order.
+// The tests' table of errors is the program's: the same numbers in the same
+// order, the program's found by asking each number for its message.
 TEST(RunErrorTable, EveryCodeOfTheProgramHasItsMessage) {
   std::vector<int> program_numbers;
-  for (RunErrorCode code : all_run_error_codes) program_numbers.push_back(static_cast<int>(code));
+  for (RunErrorCode code : matris_test::program_error_codes()) program_numbers.push_back(static_cast<int>(code));
   std::vector<int> table_numbers;
   for (const matris_test::ErrorText& e : matris_test::error_texts) table_numbers.push_back(e.number);
   EXPECT_EQ(program_numbers, table_numbers);
@@ -94,6 +99,15 @@ TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
     EXPECT_EQ(out(), "ab\r\n");
     EXPECT_EQ(err(), unit::report(6422, unit::Kind::Write));
   }
+}
+
+// The exit steps' list is fixed: a step past it is a programmer error that
+// ends the process at once, in every build, instead of going unrun.
+using ExitStepsDeathTest = ProgramTest;
+
+TEST_F(ExitStepsDeathTest, StepPastTheListAborts) {
+  for (std::size_t i = 0; i < ExitSteps::capacity; ++i) register_exit_step([] {});
+  EXPECT_EXIT(register_exit_step([] {}), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace

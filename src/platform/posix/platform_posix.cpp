@@ -162,9 +162,9 @@ void release_memory(void* memory) { std::free(memory); }
 
 void exit_process(std::int32_t status) { _exit(status); }
 
-// The shared table states the limit as a number; it must be this system's.
-static_assert(posix_shell_conventions.longest_path == PATH_MAX - 1);
+// The longest path this system's calls take: PATH_MAX less the terminating zero byte.
+constexpr ShellConventions conventions = posix_shell_conventions(PATH_MAX - 1);
 
-const ShellConventions& shell_conventions() { return posix_shell_conventions; }
+const ShellConventions& shell_conventions() { return conventions; }
 
 }  // namespace platform
