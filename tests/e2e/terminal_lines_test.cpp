@@ -34,8 +34,8 @@ RunRequest followed_by_shell(RunRequest req) {
 // A line of `length` characters: `start` and blanks up to the `request`
 // that reads it, then the words of a rest that no reader may see.
 std::string long_line(const std::string& start, std::size_t request, std::size_t length) {
-  std::string line = start + std::string(request - start.size(), ' ');
-  return line + ("the-rest" + std::string(length, ' ')).substr(0, length - line.size());
+  std::string line = start + std::string(request - start.size(), ' ') + "the-rest" + std::string(length, ' ');
+  return line.substr(0, length);
 }
 
 // Everything after the reference dialogue's pause message when its reply was
