@@ -17,6 +17,7 @@ using matris_test::StderrKind;
 using matris_test::StdinKind;
 using matris_test::StdoutKind;
 using matris_test::TempDir;
+using matris_test::TerminalSetting;
 using matris_test::write_file;
 
 }  // namespace matris_e2e

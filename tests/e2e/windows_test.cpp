@@ -111,7 +111,7 @@ const std::string kFirstPromptShown = prompt(1, 1);
 RunRequest console_request(const TempDir& dir, const std::vector<std::string>& typed_lines, Env env = {}) {
   RunRequest req = in_dir(request(StdinKind::Terminal, StdoutKind::Terminal, {InputChunk{"", kFirstPromptShown}}), dir,
                           std::move(env));
-  req.raw_terminal = true;
+  req.terminal = TerminalSetting::Raw;
   for (const std::string& line : typed_lines) req.input.push_back(InputChunk{line + "\r", ""});
   return req;
 }

@@ -95,17 +95,28 @@ void set_typing_mode(termios& tio) {
   tio.c_cc[VSUSP] = 0x1A;
 }
 
-enum class TerminalMode { Typing, Raw };
+void set_mode(termios& tio, TerminalSetting setting) {
+  set_typing_mode(tio);
+  switch (setting) {
+    case TerminalSetting::Typing: break;
+    case TerminalSetting::KeyByKey:
+    case TerminalSetting::Polling:
+      tio.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+      tio.c_cc[VMIN] = setting == TerminalSetting::KeyByKey ? 1 : 0;
+      tio.c_cc[VTIME] = 0;
+      break;
+    case TerminalSetting::Raw: cfmakeraw(&tio); break;
+  }
+}
 
-Terminal open_terminal(TerminalMode mode) {
+Terminal open_terminal(TerminalSetting setting) {
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) fail_errno("openpty");
   Terminal t{lifted(master, "openpty"), lifted(slave, "openpty")};
   termios tio{};
   if (tcgetattr(t.slave.get(), &tio) != 0) fail_errno("tcgetattr");
-  set_typing_mode(tio);
-  if (mode == TerminalMode::Raw) cfmakeraw(&tio);
+  set_mode(tio, setting);
   if (tcsetattr(t.slave.get(), TCSANOW, &tio) != 0) fail_errno("tcsetattr");
   return t;
 }
@@ -133,7 +144,8 @@ Fd input_file(const RunRequest& request, const TempDir& scratch, int flags) {
 // The master stays with the runner twice: to type on, and to read what the
 // terminal shows (moved to stdout_reader when stdout shares the terminal).
 void bind_stdin_terminal(const RunRequest& request, BoundHandles& b) {
-  Terminal t = open_terminal(request.raw_terminal ? TerminalMode::Raw : TerminalMode::Typing);
+  Terminal t = open_terminal(request.terminal);
+  b.stdin_mode = terminal_mode_of(t.slave.get());
   b.stdin_writer = lifted(dup(t.master.get()), "dup");
   b.stdin_master = std::move(t.master);
   b.controlling = t.slave.get();
@@ -177,7 +189,7 @@ void bind_stdin(const RunRequest& request, const TempDir& scratch, BoundHandles&
 }
 
 void bind_stdout_terminal(BoundHandles& b) {
-  Terminal t = open_terminal(TerminalMode::Typing);
+  Terminal t = open_terminal(TerminalSetting::Typing);
   b.stdout_reader = std::move(t.master);
   if (b.controlling < 0) b.controlling = t.slave.get();
   b.child[1] = std::move(t.slave);
@@ -229,6 +241,18 @@ void bind_stderr(const RunRequest& request, BoundHandles& b) {
 }
 
 }  // namespace
+
+TerminalMode terminal_mode_of(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) fail_errno("tcgetattr");
+  TerminalMode mode;
+  mode.input_flags = tio.c_iflag;
+  mode.output_flags = tio.c_oflag;
+  mode.control_flags = tio.c_cflag;
+  mode.local_flags = tio.c_lflag;
+  mode.control_characters.assign(reinterpret_cast<const char*>(tio.c_cc), sizeof tio.c_cc);
+  return mode;
+}
 
 BoundHandles bind_handles(const RunRequest& request, const TempDir& scratch) {
   BoundHandles b;

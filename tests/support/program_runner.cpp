@@ -380,6 +380,14 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
+std::string describe(const TerminalMode& mode) {
+  std::ostringstream text;
+  text << std::hex << "iflag " << mode.input_flags << ", oflag " << mode.output_flags << ", cflag "
+       << mode.control_flags << ", lflag " << mode.local_flags << ", c_cc";
+  for (char ch : mode.control_characters) text << ' ' << static_cast<unsigned>(static_cast<unsigned char>(ch));
+  return text.str();
+}
+
 RunResult run_matris(const RunRequest& request) {
   // A program that ends before all its input is written closes the pipe: the
   // runner's write then fails with EPIPE instead of killing the test.
@@ -392,6 +400,12 @@ RunResult run_matris(const RunRequest& request) {
     result.filler = handles.filler;
     Pump(request, handles, result).run(launch);
     if (!handles.stdout_file.empty()) result.out = read_file(handles.stdout_file);
+    if (request.in == StdinKind::Terminal) {
+      // The master's copy kept to type on still tells the mode once every
+      // slave descriptor is closed.
+      result.stdin_mode_before = handles.stdin_mode;
+      result.stdin_mode_after = terminal_mode_of(handles.stdin_writer.get());
+    }
   } catch (const std::exception& e) {
     result.setup_error = e.what();
   }

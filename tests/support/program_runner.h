@@ -3,6 +3,7 @@
 // every byte it writes, its exit status and whether a signal ended it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,32 @@ struct InputChunk {
   int delay_ms = 0;
 };
 
+// The modes a terminal on standard input can start in. Echo is off in each,
+// so that the terminal shows only what the program writes.
+enum class TerminalSetting {
+  Typing,    // canonical lines, signals from the keyboard, Ctrl+V quoting the next key
+  KeyByKey,  // as Typing, but not canonical: each key as it comes (stty -icanon min 1 time 0)
+  Polling,   // as KeyByKey, but a read returns at once, with nothing when no key came (min 0 time 0)
+  // Raw mode (no line editing, no CR-to-LF mapping, no signals), as a
+  // console emulator such as Wine's sets it once it reads: keys typed before
+  // that arrive unchanged.
+  Raw,
+};
+
+// A terminal's mode as tcgetattr gives it: its flags and control characters.
+struct TerminalMode {
+  unsigned long input_flags = 0;
+  unsigned long output_flags = 0;
+  unsigned long control_flags = 0;
+  unsigned long local_flags = 0;
+  std::string control_characters;
+  bool operator==(const TerminalMode&) const = default;
+};
+
+// The mode in hexadecimal, for messages.
+std::string describe(const TerminalMode& mode);
+inline void PrintTo(const TerminalMode& mode, std::ostream* out) { *out << describe(mode); }
+
 struct RunRequest {
   StdinKind in = StdinKind::Pipe;
   StdoutKind out = StdoutKind::Pipe;
@@ -76,10 +103,8 @@ struct RunRequest {
   std::vector<std::string> command;
   // Words put in front of the command, such as a tracer and its options.
   std::vector<std::string> prefix;
-  // Standard input's terminal starts in raw mode (no line editing, no
-  // CR-to-LF mapping, no signals), as a console emulator such as Wine's
-  // sets it once it reads: keys typed before that arrive unchanged.
-  bool raw_terminal = false;
+  // How standard input's terminal is set when the program starts.
+  TerminalSetting terminal = TerminalSetting::Typing;
   // Standard input's pipe is non-blocking on the program's side.
   bool nonblocking_stdin = false;
   // The started process is traced to read its peak resident memory as it
@@ -92,6 +117,10 @@ struct RunResult {
   std::string out;             // standard output (terminal, pipe or file)
   std::string err;             // standard error
   std::string stdin_terminal;  // what appeared on stdin's terminal when it is not stdout's
+  // Standard input a terminal: its mode as set for the start, and as the
+  // run left it (once the program and all it started have ended).
+  TerminalMode stdin_mode_before;
+  TerminalMode stdin_mode_after;
   bool timed_out = false;
   bool exited = false;
   int exit_code = -1;
