@@ -48,7 +48,12 @@ const PiecesCase pieces_cases[] = {
      ""},
     {"at the pause reply", {all_elements + "rm -f a.b", "ak\n"}, probe_first_row(1), "", "rm -f a.bak"},
     {"at the end of the file", {all_elements + "ec", "ho"}, probe_first_row(1), "", "echo"},
-    {"an element at the end of the file", {"1\n2\n3\n4\n1\n0\n0\n", "1"}, "", end_of_file_at_pause, ""},
+    // The last element, 1, in a read of its own and without its LF.
+    {"an element at the end of the file",
+     {all_elements.substr(0, all_elements.size() - 2), "1"},
+     "",
+     end_of_file_at_pause,
+     ""},
 };
 
 class ReadPiecesTest : public ProgramTest {
