@@ -25,6 +25,11 @@ void prepare_process();
 // and also when it is missing, invalid or of a type that cannot be told.
 bool is_character_device(StdHandle handle);
 
+// True when the handle is a regular file (on Windows a disk file), whose
+// reads deliver what they ask for up to its end; false for pipes, FIFOs,
+// sockets, devices and handles that cannot be told.
+bool is_regular_file(StdHandle handle);
+
 // How a read request ended.
 enum class ReadOutcome {
   Delivered,  // `count` bytes arrived, at least one

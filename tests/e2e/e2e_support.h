@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -119,6 +121,21 @@ inline std::string for_terminal(const std::string& text) {
   return out;
 }
 
+// matris.exe runs under Wine (MATRIS_LAUNCHER=wine).
+inline bool under_wine() {
+  std::vector<std::string> command = program_command();
+  return command.size() >= 2 && std::filesystem::path(command.front()).filename() == "wine";
+}
+
+// The name Wine gives a Unix path: drive Z: is the Unix root.
+inline std::string windows_path(const std::string& unix_path) {
+  std::string path = "Z:" + unix_path;
+  for (char& ch : path) {
+    if (ch == '/') ch = '\\';
+  }
+  return path;
+}
+
 // A run with standard input `in` and standard output `out`, given `input`.
 inline RunRequest request(StdinKind in, StdoutKind out, std::vector<InputChunk> input) {
   RunRequest req;
@@ -166,6 +183,14 @@ inline const std::string kRecorder = MATRIS_E2E_RECORDER;
 // The environment that makes the recorder the interpreter, recording in `dir`.
 inline Env recorder_env(const TempDir& dir) {
   return {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
+}
+
+// command_line_recorder.exe, the recorder of matris.exe under Wine, named by
+// MATRIS_WINDOWS_RECORDER. Its file holds its command line and the file it
+// was started from, each ended by a zero byte.
+inline std::string recorder_exe() {
+  const char* path = std::getenv("MATRIS_WINDOWS_RECORDER");
+  return path ? path : "";
 }
 
 // What the recorder started as `name` records for `command`.

@@ -43,11 +43,6 @@ namespace fs = std::filesystem;
 
 using matris_test::PrintTo;
 
-bool under_wine() {
-  std::vector<std::string> command = program_command();
-  return command.size() >= 2 && fs::path(command.front()).filename() == "wine";
-}
-
 // A test of matris.exe over a table of cases, skipped where Wine does not
 // run the program.
 template <typename Case>
@@ -58,15 +53,6 @@ class UnderWine : public ::testing::TestWithParam<Case> {
   }
 };
 
-// The name Wine gives a Unix path: drive Z: is the Unix root.
-std::string windows_path(const std::string& unix_path) {
-  std::string path = "Z:" + unix_path;
-  for (char& ch : path) {
-    if (ch == '/') ch = '\\';
-  }
-  return path;
-}
-
 // Every "{dir}" of `text` replaced by `dir`.
 std::string with_dir(std::string text, const std::string& dir) {
   const std::string token = "{dir}";
@@ -74,13 +60,6 @@ std::string with_dir(std::string text, const std::string& dir) {
     text.replace(at, token.size(), dir);
   }
   return text;
-}
-
-// The recorder's file holds its command line and the file it was started
-// from, each ended by a zero byte.
-std::string recorder_exe() {
-  const char* path = std::getenv("MATRIS_WINDOWS_RECORDER");
-  return path ? path : "";
 }
 
 // handle_launcher.exe, which starts a program with standard handles of its

@@ -1,9 +1,10 @@
 // Writes that the world refuses or holds back, and callers that start the
 // program in an odd state: a file-size limit at each kind of write, standard
-// output and standard error as full non-blocking pipes, and signals blocked
-// or ignored by the caller.
+// output and standard error as full non-blocking pipes, signals blocked or
+// ignored by the caller, and a small stack limit.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,65 @@ INSTANTIATE_TEST_SUITE_P(
                           "PIPE,XFSZ,CHLD",
                           {"SIGPIPE=changed", "SIGXFSZ=changed", "blocked=PIPE,XFSZ,CHLD"}}),
     case_name);
+
+// ---------------------------------------------------------------------------
+// A small stack limit (prlimit --stack) that the caller sets: the pause's
+// command runs on every way the interpreter is looked for, as it does with an
+// empty reply, which needs no command.
+
+const std::string kSmallStack = "--stack=24576";
+
+// What COMSPEC names.
+enum class Comspec { Recorder, Missing, NotExecutable, Unset };
+
+struct SmallStackCase {
+  const char* name;
+  Comspec comspec;
+};
+
+class PosixSmallStack : public ::testing::TestWithParam<SmallStackCase> {
+ protected:
+  static RunResult run(const TempDir& dir, const std::string& reply, const Env& env) {
+    RunRequest req = reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, reply, env);
+    req.command = with_program({"prlimit", kSmallStack, "--"});
+    return run_matris(req);
+  }
+};
+
+TEST_P(PosixSmallStack, CommandRunsUnderTheLimit) {
+  TempDir probe_dir;
+  RunResult probe = run(probe_dir, "", {});
+  if (!probe.exited || probe.exit_code != 0) {
+    GTEST_SKIP() << "this build of the program does not even end a run without a command under prlimit " << kSmallStack
+                 << " (" << describe(probe) << "), as a sanitizer's runtime does not";
+  }
+  TempDir dir;
+  write_file(dir.file("not-executable"), "#!/bin/sh\n", 0644);
+  Env env = {{"MATRIS_E2E_RECORD", dir.file("record")}};
+  switch (GetParam().comspec) {
+    case Comspec::Recorder: env.emplace_back("COMSPEC", kRecorder); break;
+    case Comspec::Missing: env.emplace_back("COMSPEC", dir.file("missing")); break;
+    case Comspec::NotExecutable: env.emplace_back("COMSPEC", dir.file("not-executable")); break;
+    case Comspec::Unset: break;
+  }
+  RunResult r = run(dir, kShellNameReply, env);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, kFullDialogue);
+  EXPECT_EQ(r.err, "");
+  if (GetParam().comspec == Comspec::Recorder) {
+    expect_recorded(dir.file("record"), recorded_run(kRecorder, kShellNameReply));
+  } else {
+    expect_recorded(dir.file("record"), std::nullopt);
+    expect_file(dir.file("zero.txt"), "/bin/sh");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PosixSmallStack,
+                         ::testing::Values(SmallStackCase{"ComspecNamesTheInterpreter", Comspec::Recorder},
+                                           SmallStackCase{"ComspecMissing", Comspec::Missing},
+                                           SmallStackCase{"ComspecNotExecutable", Comspec::NotExecutable},
+                                           SmallStackCase{"ComspecUnset", Comspec::Unset}),
+                         case_name);
 
 }  // namespace
 }  // namespace matris_e2e

@@ -53,6 +53,7 @@ struct SpawnCall {
 struct State {
   bool stdin_is_device = false;
   bool stdin_is_plain_device = false;  // a character device that is no terminal, such as /dev/zero
+  bool stdin_is_pipe = false;          // not a device: a pipe if set, else a regular file
   bool stdout_is_device = false;
   std::deque<ReadStep> reads;
   std::vector<std::int32_t> read_capacities;  // the capacity of each read request made

@@ -78,7 +78,7 @@ TEST_F(AllocationTest, EachAllocationFailingInTurn) {
       if (h.shared() != c.console) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
-      set_devices(h.stdin_device, h.stdout_device);
+      unit::use_handles(h);
       unit::queue_reference_input(h.stdin_device);
       fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
 
@@ -113,7 +113,7 @@ TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
   for (const Handles& h : all_handles) {
     SCOPED_TRACE(h.name);
     restart();
-    set_devices(h.stdin_device, h.stdout_device);
+    unit::use_handles(h);
     unit::queue_reference_input(h.stdin_device);
     const std::size_t count = allocation_index(Step::PauseMessage, h.shared()) + 1;
     // An allocation past the last one listed would fail and end the run.

@@ -33,7 +33,7 @@ class ConsoleUnitsTest : public ProgramTest {
   // Starts afresh with the handles `h` and `lines` waiting on standard input.
   void start(const Handles& h, const std::vector<std::string>& lines) {
     restart();
-    set_devices(h.stdin_device, h.stdout_device);
+    unit::use_handles(h);
     unit::queue_lines(lines, h.stdin_device);
     create_console_units();
   }
@@ -134,7 +134,7 @@ TEST_F(WriteFailureTest, FailedRecordWrites) {
     for (const WriteFailureCase& c : write_failure_cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
-      set_devices(h.stdin_device, h.stdout_device);
+      unit::use_handles(h);
       fake::state().write_faults.push_back({c.index, c.written, c.failure});
       create_console_units();
       register_exit_step(finish_console_io);

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+
 #include "conio/console_unit.h"
 #include "conio/input_record.h"
 #include "conio/list_reader.h"
 #include "conio/list_writer.h"
+#include "process_reset.h"
 #include "program_fixture.h"
 #include "runtime/pause_with_message.h"
 #include "runtime/process_state.h"
@@ -437,18 +441,23 @@ const ShellCase shell_cases[] = {
      12},
 };
 
+// The system as the case has it, on a fake back end just reset.
+void arrange(const ShellCase& c) {
+  if (c.windows)
+    fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
+  os_is_nt_family = c.nt;
+  fake::state().environment = c.environment;
+  fake::state().existing_files = c.files;
+  fake::state().spawn_results = c.results;
+  fake::state().directories = c.directories;
+  if (c.longest_path != 0) fake::state().conventions.longest_path = c.longest_path;
+}
+
 TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    if (c.windows)
-      fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
-    os_is_nt_family = c.nt;
-    fake::state().environment = c.environment;
-    fake::state().existing_files = c.files;
-    fake::state().spawn_results = c.results;
-    fake::state().directories = c.directories;
-    if (c.longest_path != 0) fake::state().conventions.longest_path = c.longest_path;
+    arrange(c);
 
     SpawnResult result = run_shell_command("dir");
     EXPECT_EQ(fake::state().existence_checks, c.checks);
@@ -458,6 +467,41 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
       EXPECT_EQ(result.exit_code, c.result.exit_code);
     }
   }
+}
+
+// Every case again on a thread whose stack is 24 KiB, as small as a caller's
+// stack limit may leave the program: the search, the PATH search of
+// several directories included, puts no path buffer on the stack. The number
+// of cases that went otherwise than on the test's own stack.
+void* run_cases_on_this_stack(void* mismatches) {
+  for (const ShellCase& c : shell_cases) {
+    fake::reset();
+    reset_process_state();
+    arrange(c);
+    SpawnResult result = run_shell_command("dir");
+    const bool as_expected = fake::state().existence_checks == c.checks && unit::started_commands() == c.spawns &&
+                             result.failure == c.result.failure;
+    if (!as_expected) *static_cast<int*>(mismatches) += 1;
+  }
+  return nullptr;
+}
+
+// A stack overflow kills the child process in which the thread runs.
+[[noreturn]] void run_cases_on_a_small_stack() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int mismatches = 0;
+  pthread_t thread{};
+  if (pthread_attr_setstacksize(&attributes, 24 * 1024) != 0 ||
+      pthread_create(&thread, &attributes, run_cases_on_this_stack, &mismatches) != 0) {
+    std::_Exit(2);
+  }
+  pthread_join(thread, nullptr);
+  std::_Exit(mismatches == 0 ? 0 : 1);
+}
+
+TEST_F(PauseTest, InterpreterSearchFitsInASmallStack) {
+  EXPECT_EXIT(run_cases_on_a_small_stack(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Redirected input that a pipe hands over in pieces: the whole run gives
-// what the same bytes give when one read delivers them.
+// what the same bytes give when one read delivers them, 0x1A lines included,
+// each line being a record of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,7 +28,9 @@ struct PiecesCase {
 };
 
 const std::string invalid_integer = matris_test::read_error(6101);
+const std::string end_of_file_at_element = matris_test::read_error(6501);
 const std::string end_of_file_at_pause = matris_test::write_error(6501);
+const std::string blanks_140(140, ' ');
 
 const PiecesCase pieces_cases[] = {
     {"inside a value", {"12", "34\n" + kInputAfterFirstElement}, probe_first_row(1234), "", ""},
@@ -54,6 +57,23 @@ const PiecesCase pieces_cases[] = {
      "",
      end_of_file_at_pause,
      ""},
+    // A line whose third-last byte, counting its line end, is 0x1A ends the
+    // input where it stands, wherever the reads end.
+    {"behind a 0x1A line", {"1\n2\x1a\r\n", "3\n4\n1\n0\n0\n1\nab\n"}, "", end_of_file_at_element, ""},
+    {"around the CR of a 0x1A line", {"1\n2\x1a", "\r", "\n3\n4\n1\n0\n0\n1\nab\n"}, "", end_of_file_at_element, ""},
+    {"before a 0x1A line after the reply", {all_elements + "a", "b\n", "\x1a\r\n"}, probe_first_row(1), "", "ab"},
+    {"inside a 0x1A reply", {all_elements + "\x1a\r", "\n"}, "", end_of_file_at_pause, ""},
+    {"around a 0x1A inside a value", {"1", "\x1a", "23\n" + kInputAfterFirstElement}, probe_first_row(1), "", ""},
+    {"inside a long line ending as a 0x1A line",
+     {blanks_140, "5\x1a\r\n" + kInputAfterFirstElement},
+     "",
+     end_of_file_at_element,
+     ""},
+    {"a long line whose LF is a record of its own",
+     {blanks_140.substr(0, 129) + "5\x1a\r", "\n" + kInputAfterFirstElement},
+     "",
+     end_of_file_at_element,
+     ""},
 };
 
 class ReadPiecesTest : public ProgramTest {
@@ -68,6 +88,7 @@ class ReadPiecesTest : public ProgramTest {
   Run run(const std::vector<std::string>& reads) {
     restart();
     set_devices(false, false);
+    fake::state().stdin_is_pipe = true;
     unit::install_recording_interpreter(0);
     for (const std::string& bytes : reads) fake::queue_bytes(bytes);
     return Run{run_program(), out(), err(), unit::started_commands()};

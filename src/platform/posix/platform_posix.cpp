@@ -95,6 +95,11 @@ bool is_character_device(StdHandle handle) {
   return device;
 }
 
+bool is_regular_file(StdHandle handle) {
+  struct stat info {};
+  return fstat(fd_of(handle), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
   if (handle == StdHandle::Input && posix::stdin_is_terminal()) {

@@ -208,6 +208,9 @@ bool is_character_device(StdHandle handle) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
 }
 
+// A handle that is missing or invalid has the type FILE_TYPE_UNKNOWN.
+bool is_regular_file(StdHandle handle) { return file_type_of(handle) == FILE_TYPE_DISK; }
+
 // ReadFile never translates: CR, LF and Ctrl+Z arrive as they were sent.
 // Ctrl+C during a console read makes it return no byte with
 // ERROR_OPERATION_ABORTED while the default handler ends the process on
