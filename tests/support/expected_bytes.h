@@ -1,7 +1,9 @@
 // The bytes the program writes, as the tests expect them: the run-time
-// reports from one table of numbers and messages, and the pieces of the
-// dialogue's transcript. The messages are written here once, apart from the
-// program's own table, so that a changed text fails the tests that show it.
+// reports from one table of numbers and messages, the pieces of the
+// dialogue's transcript, and the inputs they answer (the reference dialogue
+// and the probe of element (1,1)). The messages are written here once, apart
+// from the program's own table, so that a changed text fails the tests that
+// show it.
 #pragma once
 
 #include <string>
