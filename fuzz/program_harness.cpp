@@ -37,7 +37,7 @@ std::string report_text(int number, ReportKind kind) {
 }
 
 bool single_report(const std::string& err, int& number, ReportKind& kind) {
-  for (const matris_test::ErrorText& e : matris_test::error_texts) {
+  for (const matris_test::ErrorText& e : matris_test::kErrorTexts) {
     for (ReportKind k : {ReportKind::Read, ReportKind::Write, ReportKind::None}) {
       if (err == matris_test::report(e.number, k)) {
         number = e.number;

@@ -1,6 +1,7 @@
-// Shared pieces of the end-to-end tests: typed input, run descriptions and
-// the checks every run goes through, beside the expected bytes that every
-// kind of test shares.
+// Shared pieces of the end-to-end tests: the runner of the built program and
+// the expected bytes that every kind of test shares, under one namespace;
+// input typed at a terminal, run descriptions and the checks every run goes
+// through.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@
 
 #include "case_name.h"
 #include "expected_bytes.h"
-#include "process_runner.h"
+#include "program_runner.h"
+#include "temp_dir.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -23,15 +25,9 @@
 
 namespace matris_e2e {
 
-// The expected bytes, the case names and the way cases show in messages.
+// The runner, the expected bytes, the case names and the way cases show in
+// messages.
 using namespace matris_test;  // NOLINT(google-build-using-namespace)
-
-// Lines joined with the Enter key (LF) after each.
-inline std::string typed(const std::vector<std::string>& each_line) {
-  std::string all;
-  for (const auto& line : each_line) all += line + "\n";
-  return all;
-}
 
 // What a recorder program left in its file: fields each ended by a zero
 // byte; a last field without its zero byte is marked as such.

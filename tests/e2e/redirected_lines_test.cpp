@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 namespace matris_e2e {
 namespace {
 
 const std::string kElements = typed(kElementLines);
-const std::string k6501Read = report(6501, Kind::Read);
-const std::string k6501Write = report(6501, Kind::Write);
 
 // Standard output of a redirected run that a report ends at the element read
 // `count`th (from 1): the prompts up to its own, and the line end owed.
@@ -133,28 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
         // file's 25 bytes end in "ab\n", so its read has no 0x1A third from its end.
         LinesCase{"CtrlZLineAtAnElement",
                   {"1\n2\x1a\r\n", "3\n4\n5\n6\n7\n8\nab\n"},
-                  {1, out_ending_at_element(2), k6501Read, std::nullopt},
+                  {1, out_ending_at_element(2), read_error(6501), std::nullopt},
                   kCompletedWithAb},
         LinesCase{"CtrlZLineCutBeforeItsCr",
                   {"1\n2\x1a", "\r", "\n3\n4\n5\n6\n7\n8\nab\n"},
-                  {1, out_ending_at_element(2), k6501Read, std::nullopt},
+                  {1, out_ending_at_element(2), read_error(6501), std::nullopt},
                   kCompletedWithAb},
         // A 0x1A line after the reply is never read; the file's one read ends in it.
         LinesCase{"CtrlZLineAfterTheReply",
                   {kElements + "a", "b\n", "\x1a\r\n"},
                   kCompletedWithAb,
-                  {1, out_ending_at_element(1), k6501Read, std::nullopt}},
+                  {1, out_ending_at_element(1), read_error(6501), std::nullopt}},
         // The reply is the 0x1A line: the pause meets the end of the input.
         LinesCase{"CtrlZLineAsTheReply",
                   {kElements + "\x1a", "\r\n"},
-                  {1, kEndedAtPause, k6501Write, std::nullopt},
-                  {1, out_ending_at_element(1), k6501Read, std::nullopt}},
+                  {1, kEndedAtPause, write_error(6501), std::nullopt},
+                  {1, out_ending_at_element(1), read_error(6501), std::nullopt}},
         // CR LF line ends, the 0x1A line at the fifth element, cut around its
         // CR. In the file's one read that line is the value 0 (0x1A ends a
         // number), and the line 8 is the reply, of one character.
         LinesCase{"CtrlZLineAmongCrLfLines",
                   {"1\r\n2\r\n3\r\n4\r", "\n\x1a", "\r\n5\r\n6\r\n7\r\n8\r\nab\r\n"},
-                  {1, out_ending_at_element(5), k6501Read, std::nullopt},
+                  {1, out_ending_at_element(5), read_error(6501), std::nullopt},
                   {0, transcript_with_rows(product_row(12, 19), product_row(24, 43)), "", std::nullopt}},
         // 0x1A inside a value, not third from the line's end: it ends the number.
         LinesCase{
@@ -163,13 +160,13 @@ INSTANTIATE_TEST_SUITE_P(
         // counted from the line's start, holds the 0x1A.
         LinesCase{"CtrlZAtTheEndOfALongLine",
                   {std::string(100, ' '), std::string(40, ' ') + "1\x1a\r\n" + "2\n3\n4\n5\n6\n7\n8\nab\n"},
-                  {1, out_ending_at_element(1), k6501Read, std::nullopt},
+                  {1, out_ending_at_element(1), read_error(6501), std::nullopt},
                   kCompletedWithAb},
         // A line of 133 bytes: its second record is the LF alone, and the
         // line's third-last byte, 0x1A, is in its first.
         LinesCase{"CtrlZLineEndInARecordOfItsOwn",
                   {std::string(129, ' ') + "1\x1a\r", "\n2\n3\n4\n5\n6\n7\n8\nab\n"},
-                  {1, out_ending_at_element(1), k6501Read, std::nullopt},
+                  {1, out_ending_at_element(1), read_error(6501), std::nullopt},
                   kCompletedWithAb}),
     case_name);
 

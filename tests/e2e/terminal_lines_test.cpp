@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 namespace matris_e2e {
 namespace {
-
-const std::string k6407 = report(6407, Kind::Read);
 
 // The line typed after the program's last line, and how the shell that reads
 // it after the program shows it.
@@ -73,15 +70,16 @@ TEST_P(ConsoleCtrlDAtFullRequest, EndsTheLineAtOnceAndLeavesTheNextOne) {
 std::string at_element(std::size_t length) { return long_line("1", 132, length); }
 std::string at_pause(std::size_t length) { return typed(kElementLines) + long_line("echo ran", 128, length); }
 
-INSTANTIATE_TEST_SUITE_P(Console, ConsoleCtrlDAtFullRequest,
-                         ::testing::Values(FullRequestCase{"ElementLineOf132", at_element(132), kAfterOverflow, k6407},
-                                           FullRequestCase{"ElementLineOf264", at_element(264), kAfterOverflow, k6407},
-                                           FullRequestCase{"ElementLineOf133", at_element(133), kAfterOverflow, k6407},
-                                           FullRequestCase{"ElementLineOf265", at_element(265), kAfterOverflow, k6407},
-                                           FullRequestCase{"PauseLineOf128", at_pause(128), kAfterReply, ""},
-                                           FullRequestCase{"PauseLineOf260", at_pause(260), kAfterReply, ""},
-                                           FullRequestCase{"PauseLineOf129", at_pause(129), kAfterReply, ""}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Console, ConsoleCtrlDAtFullRequest,
+    ::testing::Values(FullRequestCase{"ElementLineOf132", at_element(132), kAfterOverflow, read_error(6407)},
+                      FullRequestCase{"ElementLineOf264", at_element(264), kAfterOverflow, read_error(6407)},
+                      FullRequestCase{"ElementLineOf133", at_element(133), kAfterOverflow, read_error(6407)},
+                      FullRequestCase{"ElementLineOf265", at_element(265), kAfterOverflow, read_error(6407)},
+                      FullRequestCase{"PauseLineOf128", at_pause(128), kAfterReply, ""},
+                      FullRequestCase{"PauseLineOf260", at_pause(260), kAfterReply, ""},
+                      FullRequestCase{"PauseLineOf129", at_pause(129), kAfterReply, ""}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // A terminal that is not in canonical mode hands over each key as it comes.
@@ -138,14 +136,14 @@ TEST_P(ConsoleNotCanonical, LongLineReportsAndItsRestIsDropped) {
   for (std::size_t length : {131, 200}) {
     SCOPED_TRACE(length);
     expect_run(run_typed(input_of(entered({long_line("1", 132, length)}) + kAheadLine), NextReader::Shell), 0,
-               kAfterOverflow, k6407);
+               kAfterOverflow, read_error(6407));
   }
 }
 
 // 0x04 is a byte of the line here, not the end of the input: 6101 at (1,2).
 TEST_P(ConsoleNotCanonical, RunEndedByReportLeavesTheMode) {
   RunResult r = run_typed(input_of(entered({"1", "\x04"}) + kAheadLine), NextReader::Shell);
-  expect_run(r, 0, kUpToFirstPrompt + "\r\n" + prompt(1, 2) + "\r\n" + kAheadShown, report(6101, Kind::Read));
+  expect_run(r, 0, kUpToFirstPrompt + "\r\n" + prompt(1, 2) + "\r\n" + kAheadShown, read_error(6101));
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, ConsoleNotCanonical,

@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 #ifndef MATRIS_DEFAULT_PROGRAM
 #define MATRIS_DEFAULT_PROGRAM ""
@@ -494,33 +493,31 @@ TEST_P(WindowsConsole, ShowsBannerPromptsAndProduct) {
   EXPECT_EQ(r.err, "");
 }
 
-// Identity as B: the product's rows are A's.
-const std::vector<std::string> kIdentityAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1"};
-
-std::vector<std::string> first_element_then_identity(const std::string& first) {
+// The probe's elements, `first` typed for element (1,1).
+std::vector<std::string> probe_elements(const std::string& first) {
   std::vector<std::string> elements = {first};
-  elements.insert(elements.end(), kIdentityAfterFirstElement.begin(), kIdentityAfterFirstElement.end());
+  elements.insert(elements.end(), kElementsAfterFirst.begin(), kElementsAfterFirst.end());
   return elements;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsConsole,
-    ::testing::Values(
-        ConsoleCase{"Reference", kElementLines, kReferenceRow1, kReferenceRow2, "", ""},
-        ConsoleCase{"ValueSyntaxAndWrapAround",
-                    {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
-                    product_row(49, 2147483578),
-                    product_row(-109, 198),
-                    "",
-                    ""},
-        ConsoleCase{"ReplyRunsCmd", kElementLines, kReferenceRow1, kReferenceRow2, "echo hello", "hello\r\n"},
-        ConsoleCase{"CtrlZInsideAValueEndsIt",
-                    first_element_then_identity("12\x1a"
-                                                "34"),
-                    product_row(12, 2), product_row(3, 4), "", ""},
-        ConsoleCase{"LineOf130CharactersReadWhole", first_element_then_identity(std::string(125, ' ') + "12345"),
-                    product_row(12345, 2), product_row(3, 4), "", ""},
-        ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, kReferenceRow1, kReferenceRow2, "\x1a", ""}),
+    ::testing::Values(ConsoleCase{"Reference", kElementLines, kReferenceRow1, kReferenceRow2, "", ""},
+                      ConsoleCase{"ValueSyntaxAndWrapAround",
+                                  {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
+                                  product_row(49, 2147483578),
+                                  product_row(-109, 198),
+                                  "",
+                                  ""},
+                      ConsoleCase{"ReplyRunsCmd", kElementLines, kReferenceRow1, kReferenceRow2, "echo hello",
+                                  "hello\r\n"},
+                      ConsoleCase{"CtrlZInsideAValueEndsIt",
+                                  probe_elements("12\x1a"
+                                                 "34"),
+                                  probe_first_row(12), kProbeSecondRow, "", ""},
+                      ConsoleCase{"LineOf130CharactersReadWhole", probe_elements(std::string(125, ' ') + "12345"),
+                                  probe_first_row(12345), kProbeSecondRow, "", ""},
+                      ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, kReferenceRow1, kReferenceRow2, "\x1a", ""}),
     case_name);
 
 // ---------------------------------------------------------------------------
@@ -591,12 +588,6 @@ INSTANTIATE_TEST_SUITE_P(
 // byte, and status 1. What the console shows is the prompt, the typed line
 // and the line end that termination writes.
 
-const std::string k6407 = report(6407, Kind::Read);
-const std::string k6421 = report(6421, Kind::Write);
-const std::string k6500 = report(6500, Kind::Read);
-const std::string k6501 = report(6501, Kind::Read);
-const std::string k6501Write = report(6501, Kind::Write);
-
 struct ConsoleErrorCase {
   const char* name;
   std::string line;  // typed at the first element prompt, then Enter
@@ -635,10 +626,10 @@ TEST_P(WindowsConsoleError, LineTypedAfterIsLeftWholeForTheNextReader) {
 // line of 200 leaves 68 characters and its CR LF behind.
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsConsoleError,
-    ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", k6501},
-                      ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", k6501},
-                      ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", k6407},
-                      ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", k6407}),
+    ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", read_error(6501)},
+                      ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", read_error(6501)},
+                      ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", read_error(6407)},
+                      ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", read_error(6407)}),
     case_name);
 
 // A long reply at Wine's console, with the next line typed straight after
@@ -738,10 +729,16 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsLaunchedHandles,
     ::testing::Values(
         // The first record is refused with access denied; the input is never read.
-        LaunchCase{
-            "StdoutOpenedForReading", "inherit", "read-only", kReferencePieces, 1, "", k6421, {{"stdout.txt", ""}}},
+        LaunchCase{"StdoutOpenedForReading",
+                   "inherit",
+                   "read-only",
+                   kReferencePieces,
+                   1,
+                   "",
+                   write_error(6421),
+                   {{"stdout.txt", ""}}},
         // A missing standard input counts as a console: reading it fails.
-        LaunchCase{"NoStdin", "none", "inherit", {""}, 1, kPromptLineEnded, k6500},
+        LaunchCase{"NoStdin", "none", "inherit", {""}, 1, kPromptLineEnded, read_error(6500)},
         LaunchCase{"OverlappedStdin", "overlapped-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
         LaunchCase{"OverlappedStdinEndsBeforeReply",
                    "overlapped-pipe",
@@ -749,7 +746,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {typed(kElementLines)},
                    1,
                    kFullDialogueBeforeEnd + kFinalLineEnd,
-                   k6501Write},
+                   write_error(6501)},
         LaunchCase{"OverlappedStdout", "inherit", "overlapped-pipe", kReferencePieces, 0, kFullDialogue, ""},
         LaunchCase{"OverlappedStdinAndStdout", "overlapped-pipe", "overlapped-pipe", kReferencePieces, 0, kFullDialogue,
                    ""},
@@ -774,7 +771,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {typed(kElementLines)},
                    1,
                    kFullDialogueBeforeEnd + kFinalLineEnd,
-                   k6501Write},
+                   write_error(6501)},
         LaunchCase{"OverlappedFileStdinAndStdout", "overlapped-file", "overlapped-file", kReferencePieces, 0, "", "",
                    kDialogueInFile},
         // A non-blocking pipe that is empty, or full, for a while is waited for.
@@ -786,7 +783,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {typed(kElementLines)},
                    1,
                    kFullDialogueBeforeEnd + kFinalLineEnd,
-                   k6501Write},
+                   write_error(6501)},
         LaunchCase{"NowaitStdinAndStdout", "nowait-pipe", "nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
         // A message longer than a read is read in pieces, as a long line is
         // from a file: the first value behind 200 blanks, the reply line in a
@@ -867,7 +864,7 @@ TEST_P(WindowsFullDisk, FirstRecordRefusedReports6422) {
     req.cwd = full;
     req.command = launched_command("inherit", "overlapped-file");
   }
-  expect_run(run_matris(req), 1, "", report(6422, Kind::Write));
+  expect_run(run_matris(req), 1, "", write_error(6422));
   if (c.launched) expect_file(full + "/stdout.txt", "");
 }
 

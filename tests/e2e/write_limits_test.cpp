@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 #ifndef MATRIS_E2E_SIGNAL_LAUNCHER
 #define MATRIS_E2E_SIGNAL_LAUNCHER ""
@@ -19,9 +18,6 @@ namespace matris_e2e {
 namespace {
 
 const std::string kSignalLauncher = MATRIS_E2E_SIGNAL_LAUNCHER;
-
-const std::string k6101 = report(6101, Kind::Read);
-const std::string k6422 = report(6422, Kind::Write);
 
 std::vector<std::string> with_program(std::vector<std::string> front) {
   for (const std::string& word : program_command()) front.push_back(word);
@@ -72,17 +68,19 @@ TEST_P(PosixFileSizeLimit, WritePastTheLimitFailsAsOnAFullDisk) {
   EXPECT_EQ(c.report_to_limited_file ? read_file(dir.file("err")) : r.err, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Posix, PosixFileSizeLimit,
-    ::testing::Values(FileSizeCase{"Record", 500, false, kReferenceInput, kFullDialogue.substr(0, 500), k6422, 1},
-                      FileSizeCase{"RecordLineEnd", kUpToFirstPrompt.size() + 1, false, kReferenceInput,
-                                   kUpToFirstPrompt + "\r", k6422, 1},
-                      FileSizeCase{"PauseMessage", kPauseMessageAt + 12, false, kReferenceInput,
-                                   kFullDialogueBeforeEnd.substr(0, kPauseMessageAt + 12), "", 0},
-                      FileSizeCase{"FinalLineEnd", kFullDialogue.size() - 1, false, kReferenceInput,
-                                   kFullDialogue.substr(0, kFullDialogue.size() - 1), "", 0},
-                      FileSizeCase{"Report", 10, true, "abc\n", kUpToFirstPrompt + "\r\n", k6101.substr(0, 10), 1}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Posix, PosixFileSizeLimit,
+                         ::testing::Values(FileSizeCase{"Record", 500, false, kReferenceInput,
+                                                        kFullDialogue.substr(0, 500), write_error(6422), 1},
+                                           FileSizeCase{"RecordLineEnd", kUpToFirstPrompt.size() + 1, false,
+                                                        kReferenceInput, kUpToFirstPrompt + "\r", write_error(6422), 1},
+                                           FileSizeCase{"PauseMessage", kPauseMessageAt + 12, false, kReferenceInput,
+                                                        kFullDialogueBeforeEnd.substr(0, kPauseMessageAt + 12), "", 0},
+                                           FileSizeCase{"FinalLineEnd", kFullDialogue.size() - 1, false,
+                                                        kReferenceInput,
+                                                        kFullDialogue.substr(0, kFullDialogue.size() - 1), "", 0},
+                                           FileSizeCase{"Report", 10, true, "abc\n", kUpToFirstPrompt + "\r\n",
+                                                        read_error(6101).substr(0, 10), 1}),
+                         case_name);
 
 // The command of the pause gets SIGXFSZ at its default action back: a write
 // past the limit kills it (128 + 25), as it would outside the program.
@@ -137,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Posix, PosixNonBlockingOutput,
                          ::testing::Values(NonBlockingCase{"Output", StdoutKind::FullNonBlockingPipe, StderrKind::Pipe,
                                                            kReferenceInput, kFullDialogue, "", 0},
                                            NonBlockingCase{"Report", StdoutKind::Pipe, StderrKind::FullNonBlockingPipe,
-                                                           "abc\n", kUpToFirstPrompt + "\r\n", k6101, 1}),
+                                                           "abc\n", kUpToFirstPrompt + "\r\n", read_error(6101), 1}),
                          case_name);
 
 // ---------------------------------------------------------------------------
@@ -172,7 +170,7 @@ TEST_P(PosixCallerSignals, WriteToPipeWithoutReaderFails) {
   TempDir dir;
   RunResult r = run(StdoutKind::WidowedPipe, "abc\n", {}, dir);
   expect_exit(r, 1);
-  EXPECT_EQ(r.err, k6101);
+  EXPECT_EQ(r.err, read_error(6101));
 }
 
 TEST_P(PosixCallerSignals, PauseWaitsForItsCommand) {

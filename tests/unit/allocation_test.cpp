@@ -23,9 +23,9 @@ struct AllocationCase {
   std::string absent;  // text that must not have been written
 };
 
-const std::string heap = unit::report(6700, unit::Kind::None);
-const std::string out_of_memory = unit::report(6717, unit::Kind::None);
-const std::string temporary = unit::report(6763, unit::Kind::None);
+const std::string heap = matris_test::report(6700, matris_test::Kind::None);
+const std::string out_of_memory = matris_test::report(6717, matris_test::Kind::None);
+const std::string temporary = matris_test::report(6763, matris_test::Kind::None);
 const std::string last_prompt = matris_test::prompt(2, 2);
 const std::string& last_row = matris_test::kReferenceRow2;
 const std::string first_heading = matris_test::kFirstMatrixHeading;

@@ -108,9 +108,9 @@ const FailureKind failure_kinds[] = {
 std::string record_text_report(WriteFailure failure) {
   switch (failure) {
     case WriteFailure::DiskFull:
-    case WriteFailure::None: return unit::report(6422, unit::Kind::Write);
+    case WriteFailure::None: return matris_test::write_error(6422);
     case WriteFailure::AccessDenied:
-    case WriteFailure::LockViolation: return unit::report(6421, unit::Kind::Write);
+    case WriteFailure::LockViolation: return matris_test::write_error(6421);
     case WriteFailure::Other: return "";
   }
   return "";
@@ -242,7 +242,8 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
             expect_writes(writes_of(events, events.size()));
             continue;
           }
-          const std::string report = unit::report(fault.number, at_pause ? unit::Kind::Write : unit::Kind::Read);
+          const std::string report =
+              matris_test::report(fault.number, at_pause ? matris_test::Kind::Write : matris_test::Kind::Read);
           expected.push_back({StdHandle::Error, rf.fails ? "" : report});
           if (at.line_open) expected.push_back({StdHandle::Output, crlf});
           EXPECT_EQ(status, 1);
@@ -284,7 +285,8 @@ TEST_F(FaultInjectionTest, CtrlZLineInTheReadOfTheLineBeforeIt) {
       const std::int32_t status = run_program();
 
       std::vector<fake::WriteRequest> expected = writes_of(events, at);
-      expected.push_back({StdHandle::Error, unit::report(6501, at_pause ? unit::Kind::Write : unit::Kind::Read)});
+      expected.push_back(
+          {StdHandle::Error, matris_test::report(6501, at_pause ? matris_test::Kind::Write : matris_test::Kind::Read)});
       if (events[at].line_open) expected.push_back({StdHandle::Output, crlf});
       EXPECT_EQ(status, 1);
       expect_writes(expected);

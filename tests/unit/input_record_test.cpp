@@ -23,9 +23,9 @@ const fake::ReadStep aborted = {Kind::Aborted, {}};
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
-const std::string end_of_file_report = unit::report(6501, unit::Kind::Read);
-const std::string read_failure_report = unit::report(6500, unit::Kind::Read);
-const std::string overflow_report = unit::report(6407, unit::Kind::Read);
+const std::string end_of_file_report = matris_test::read_error(6501);
+const std::string read_failure_report = matris_test::read_error(6500);
+const std::string overflow_report = matris_test::read_error(6407);
 
 struct RecordCase {
   const char* name;

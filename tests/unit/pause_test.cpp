@@ -151,8 +151,8 @@ struct RedirectedReplyCase {
   char next;  // the byte the input continues with after the reply, 0 for none
 };
 
-const std::string end_of_file_report = unit::report(6501, unit::Kind::Write);
-const std::string read_failure_report = unit::report(6500, unit::Kind::Write);
+const std::string end_of_file_report = matris_test::write_error(6501);
+const std::string read_failure_report = matris_test::write_error(6500);
 
 const RedirectedReplyCase redirected_reply_cases[] = {
     {"the line after the last element", "ver\nZ", {}, "ver", "", 'Z'},
@@ -210,7 +210,7 @@ TEST_F(PauseTest, CopyOfTheMessageCannotBeObtained) {
   create_console_units();
   fake::state().failing_allocations.insert(fake::state().allocations);
   EXPECT_EQ(status_of([] { pause(); }), 1);
-  EXPECT_EQ(err(), unit::report(6700, unit::Kind::None));
+  EXPECT_EQ(err(), matris_test::report(6700, matris_test::Kind::None));
   EXPECT_EQ(out(), "");
   EXPECT_TRUE(fake::state().read_capacities.empty());
 }

@@ -29,18 +29,19 @@ TEST(RunErrorTable, EveryCodeOfTheProgramHasItsMessage) {
   std::vector<int> program_numbers;
   for (RunErrorCode code : matris_test::program_error_codes()) program_numbers.push_back(static_cast<int>(code));
   std::vector<int> table_numbers;
-  for (const matris_test::ErrorText& e : matris_test::error_texts) table_numbers.push_back(e.number);
+  for (const matris_test::ErrorText& e : matris_test::kErrorTexts) table_numbers.push_back(e.number);
   EXPECT_EQ(program_numbers, table_numbers);
 }
 
 TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
-  const std::pair<IoStatementKind, unit::Kind> kinds[] = {{IoStatementKind::Read, unit::Kind::Read},
-                                                          {IoStatementKind::Write, unit::Kind::Write},
-                                                          {IoStatementKind::NoStatement, unit::Kind::None}};
-  for (const matris_test::ErrorText& e : matris_test::error_texts) {
+  const std::pair<IoStatementKind, matris_test::Kind> kinds[] = {
+      {IoStatementKind::Read, matris_test::Kind::Read},
+      {IoStatementKind::Write, matris_test::Kind::Write},
+      {IoStatementKind::NoStatement, matris_test::Kind::None}};
+  for (const matris_test::ErrorText& e : matris_test::kErrorTexts) {
     for (const auto& kind_pair : kinds) {
       const IoStatementKind kind = kind_pair.first;
-      const unit::Kind expected_kind = kind_pair.second;
+      const matris_test::Kind expected_kind = kind_pair.second;
       SCOPED_TRACE(std::to_string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
       restart();
       set_devices(false, false);
@@ -48,7 +49,7 @@ TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
       const ConsoleUnit* unit = kind == IoStatementKind::NoStatement ? nullptr : console_unit;
       const auto code = static_cast<RunErrorCode>(e.number);
       EXPECT_EQ(status_of([&] { report_run_error(code, kind, unit); }), 1);
-      EXPECT_EQ(err(), unit::report(e.number, expected_kind));
+      EXPECT_EQ(err(), matris_test::report(e.number, expected_kind));
       EXPECT_EQ(out(), "");
     }
   }
@@ -97,7 +98,7 @@ TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
     writer.finish();
     EXPECT_EQ(status_of([status] { exit_program(status); }), status);
     EXPECT_EQ(out(), "ab\r\n");
-    EXPECT_EQ(err(), unit::report(6422, unit::Kind::Write));
+    EXPECT_EQ(err(), matris_test::write_error(6422));
   }
 }
 

@@ -12,9 +12,6 @@
 
 namespace unit {
 
-using matris_test::Kind;
-using matris_test::report;
-
 // The bytes of every write request made so far to standard output, in order.
 inline std::vector<std::string> output_requests() {
   std::vector<std::string> requests;
