@@ -12,9 +12,9 @@
 //   bits 3-7  console: bit 3 keeps lines longer than 130 bytes whole (else
 //             they are cut to 130), bit 4 puts a read aborted by an
 //             interrupt before each line
-//             redirected: k = 0 delivers the bytes as a file does, 132 to a
-//             read; otherwise as a pipe written in pieces, whose lengths are
-//             the next k bytes (each plus 1), used in turn
+//             redirected: k = 0 delivers the bytes as a regular file does,
+//             132 to a read; otherwise as a pipe written in pieces, whose
+//             lengths are the next k bytes (each plus 1), used in turn
 //
 // The model decides every input, so the checks are exact: status 0 with the
 // product rows on standard output equal to the model's product, no report,
@@ -29,13 +29,10 @@
 // expected to convert as the whole text would (the program's own rule for
 // long texts).
 //
-// A pipe written in pieces must give what one read of the same bytes gives:
-// the same status, report, product and command. That is checked for every
-// input without a Ctrl+Z byte (whose rule looks at where a read ends), except
-// when a failing read follows a last line without its line end (the pipe's
-// rest of that line is what fails there), and when the input ends right
-// behind a record of 132 bytes without an LF, which gets no LF of its own:
-// where that record begins depends on where the reads fall.
+// A pipe written in pieces must give what the same pipe written at once
+// gives: the same status, report, product and command, for every input,
+// Ctrl+Z bytes and a failing last read included. Its records are its lines,
+// however the reads fall.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,10 +47,10 @@ constexpr std::size_t longest_console_line = 130;
 const std::string interpreter = "/bin/sh";
 
 struct Arrangement {
-  bool stdin_console;
+  model::Source stdin_source = model::Source::File;
   bool stdout_console;
   std::deque<model::Step> script;
-  std::deque<model::Step> in_one_read;  // redirected in pieces: the same bytes as a file gives them
+  std::deque<model::Step> in_one_read;  // a pipe in pieces: the same bytes written at once
   bool compare_with_one_read = false;
   std::string description;
 };
@@ -87,6 +84,7 @@ void arrange_redirected(Arrangement& a, std::uint8_t mode, const std::string& al
     shown = " " + harness::printable(bytes);
     return;
   }
+  a.stdin_source = model::Source::Pipe;
   std::size_t turn = 0;
   for (std::size_t at = 0; at < bytes.size(); ++turn) {
     std::size_t length = static_cast<std::uint8_t>(lengths[turn % lengths.size()]) + 1u;
@@ -95,18 +93,18 @@ void arrange_redirected(Arrangement& a, std::uint8_t mode, const std::string& al
     shown += " " + harness::printable(piece);
     at += piece.size();
   }
-  const bool failure_cuts_last_line = (mode & 4) != 0 && bytes.back() != '\n';
-  a.compare_with_one_read = bytes.find('\x1a') == std::string::npos && !failure_cuts_last_line;
+  a.compare_with_one_read = true;
 }
 
 Arrangement arrange(const std::uint8_t* data, std::size_t size) {
   Arrangement a{};
   const std::uint8_t mode = size > 0 ? data[0] : 0;
   const std::string bytes = size > 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : std::string();
-  a.stdin_console = (mode & 1) != 0;
+  const bool stdin_console = (mode & 1) != 0;
   a.stdout_console = (mode & 2) != 0;
   std::string shown;
-  if (a.stdin_console) {
+  if (stdin_console) {
+    a.stdin_source = model::Source::Console;
     arrange_console(a, mode, bytes, shown);
   } else {
     arrange_redirected(a, mode, bytes, shown);
@@ -115,13 +113,13 @@ Arrangement arrange(const std::uint8_t* data, std::size_t size) {
     a.script.push_back({model::Step::Kind::Failure, {}});
     a.in_one_read.push_back({model::Step::Kind::Failure, {}});
   }
-  const bool pieces = !a.stdin_console && (mode >> 3) != 0;
-  a.description = std::string(a.stdin_console ? "console lines" : "redirected input") +
+  a.description = std::string(stdin_console                           ? "console lines"
+                              : a.stdin_source == model::Source::Pipe ? "a pipe written in pieces"
+                                                                      : "a regular file") +
                   (a.stdout_console ? ", console output" : ", redirected output") +
-                  (a.stdin_console && (mode & 8) != 0 ? ", long lines whole" : "") +
-                  (a.stdin_console && (mode & 16) != 0 ? ", each line after an aborted read" : "") +
-                  (pieces ? ", in pieces" : "") + ((mode & 4) != 0 ? ", then a failing read" : ", then the end") + ":" +
-                  shown;
+                  (stdin_console && (mode & 8) != 0 ? ", long lines whole" : "") +
+                  (stdin_console && (mode & 16) != 0 ? ", each line after an aborted read" : "") +
+                  ((mode & 4) != 0 ? ", then a failing read" : ", then the end") + ":" + shown;
   return a;
 }
 
@@ -182,23 +180,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4000) return -1;
   const Arrangement a = arrange(data, size);
   const std::string& input = a.description;
-  const model::DialogueOutcome want = model::run_dialogue(a.script, a.stdin_console, a.stdout_console);
-  const model::DialogueOutcome one =
-      a.compare_with_one_read ? model::run_dialogue(a.in_one_read, false, a.stdout_console) : model::DialogueOutcome{};
-  if (a.compare_with_one_read && !want.full_record_met_end && !one.full_record_met_end) {
+  const model::DialogueOutcome want = model::run_dialogue(a.script, a.stdin_source, a.stdout_console);
+  if (a.compare_with_one_read) {
+    const model::DialogueOutcome one = model::run_dialogue(a.in_one_read, a.stdin_source, a.stdout_console);
     FUZZ_CHECK(want.status == one.status && want.error == one.error && want.command == one.command &&
                    want.statements_begun == one.statements_begun,
                "in pieces: status " + std::to_string(want.status) + ", error " + std::to_string(want.error) +
-                   "; in one read: status " + std::to_string(one.status) + ", error " + std::to_string(one.error),
+                   "; at once: status " + std::to_string(one.status) + ", error " + std::to_string(one.error),
                input);
     for (int i = 0; i < 2; ++i) {
       for (int j = 0; j < 2; ++j) {
-        FUZZ_CHECK(want.product[i][j] == one.product[i][j], "in pieces, another product than in one read", input);
+        FUZZ_CHECK(want.product[i][j] == one.product[i][j], "in pieces, another product than at once", input);
       }
     }
   }
 
-  harness::reset_program(a.stdin_console, a.stdout_console);
+  harness::reset_program(a.stdin_source, a.stdout_console);
   harness::script_reads(a.script);
   // The interpreter exists and runs whatever it is given.
   fake::state().existing_files.insert(interpreter);

@@ -12,6 +12,7 @@
 //   bit 1  redirected: an LF is added when the text has none
 //   bit 2  standard output is a console as well
 //   bit 3  the read after the record fails instead of meeting the end
+//   bit 4  redirected: standard input is a pipe, else a regular file
 //
 // Checks: the item receives what the model predicts (or keeps its value for
 // a null value) and nothing is reported, or the run ends with status 1 and
@@ -37,6 +38,7 @@ constexpr std::size_t longest_console_text = 140;
 
 struct Arrangement {
   bool stdin_console;
+  model::Source stdin_source;
   bool stdout_console;
   std::deque<model::Step> script;
   std::string description;
@@ -47,6 +49,9 @@ Arrangement arrange(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t mode = size > 0 ? data[0] : 0;
   std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : std::string();
   a.stdin_console = (mode & 1) != 0;
+  a.stdin_source = a.stdin_console    ? model::Source::Console
+                   : (mode & 16) != 0 ? model::Source::Pipe
+                                      : model::Source::File;
   a.stdout_console = (mode & 4) != 0;
   std::string record;
   if (a.stdin_console) {
@@ -58,8 +63,10 @@ Arrangement arrange(const std::uint8_t* data, std::size_t size) {
   }
   if (!record.empty()) a.script.push_back({model::Step::Kind::Bytes, record});
   if ((mode & 8) != 0) a.script.push_back({model::Step::Kind::Failure, {}});
-  a.description = std::string(a.stdin_console ? "console" : "redirected") + " input" +
-                  (a.stdout_console ? ", console output" : ", redirected output") +
+  a.description = std::string(a.stdin_console                         ? "console"
+                              : a.stdin_source == model::Source::Pipe ? "pipe"
+                                                                      : "file") +
+                  " input" + (a.stdout_console ? ", console output" : ", redirected output") +
                   ((mode & 8) != 0 ? ", then a failing read" : ", then the end") + ", record " +
                   harness::printable(record);
   return a;
@@ -72,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Arrangement a = arrange(data, size);
   const std::string& input = a.description;
 
-  model::InputRecords records(a.script, a.stdin_console);
+  model::InputRecords records(a.script, a.stdin_source);
   bool want_stop = false;
   int want_error = 0;
   model::StatementOutcome want;
@@ -83,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     want_error = stop.number;
   }
 
-  harness::reset_program(a.stdin_console, a.stdout_console);
+  harness::reset_program(a.stdin_source, a.stdout_console);
   harness::script_reads(a.script);
   create_console_units();
   register_exit_step(finish_console_io);

@@ -13,9 +13,10 @@ void fail(const std::string& what, const std::string& input) {
   std::abort();
 }
 
-void reset_program(bool stdin_device, bool stdout_device) {
+void reset_program(model::Source stdin_source, bool stdout_device) {
   fake::reset();
-  fake::state().stdin_is_device = stdin_device;
+  fake::state().stdin_is_device = stdin_source == model::Source::Console;
+  fake::state().stdin_is_pipe = stdin_source == model::Source::Pipe;
   fake::state().stdout_is_device = stdout_device;
   reset_process_state();
 }
@@ -36,7 +37,7 @@ std::string report_text(int number, ReportKind kind) {
 }
 
 bool single_report(const std::string& err, int& number, ReportKind& kind) {
-  for (const matris_test::ErrorText& e : matris_test::error_texts) {
+  for (const matris_test::ErrorText& e : matris_test::kErrorTexts) {
     for (ReportKind k : {ReportKind::Read, ReportKind::Write, ReportKind::None}) {
       if (err == matris_test::report(e.number, k)) {
         number = e.number;

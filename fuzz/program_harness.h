@@ -26,8 +26,9 @@ namespace harness {
 // A printable form of bytes for the failure messages.
 using matris_test::printable;
 
-// Restores the back end and the process-wide state of the program.
-void reset_program(bool stdin_device, bool stdout_device);
+// Restores the back end and the process-wide state of the program, with
+// standard input from `stdin_source`.
+void reset_program(model::Source stdin_source, bool stdout_device);
 
 // Hands the scripted reads to the back end.
 void script_reads(const std::deque<model::Step>& script);

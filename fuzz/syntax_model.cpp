@@ -1,5 +1,6 @@
 #include "syntax_model.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace model {
@@ -108,12 +109,12 @@ void InputRecords::drop_rest_of_line(const std::string& got, std::int32_t capaci
   }
 }
 
-std::uint8_t InputRecords::read_record() {
-  std::string got;
+std::int32_t InputRecords::read_delivered(std::string& got, bool& end_of_file) {
+  if (source_ == Source::Pipe) return next_line_of_pipe(got, end_of_file);
   std::int32_t n = request(record_size, got);
-  // Redirected, short reads are gathered until the line ends, the record is
+  // From a file, short reads are gathered until the line ends, the record is
   // full or a read brings nothing; a failed one fails the whole record.
-  while (!console_ && n > 0 && n < record_size && static_cast<std::uint8_t>(got.back()) != lf) {
+  while (source_ == Source::File && n > 0 && n < record_size && static_cast<std::uint8_t>(got.back()) != lf) {
     std::string more;
     const std::int32_t m = request(record_size - n, more);
     if (m < 0) n = -1;
@@ -121,19 +122,54 @@ std::uint8_t InputRecords::read_record() {
     got += more;
     n += m;
   }
-  if (n == 0) {
-    full_record_met_end_ = holding_ && record_.size() == static_cast<std::size_t>(record_size) &&
-                           static_cast<std::uint8_t>(record_.back()) != lf;
-    throw Stop{6501};
+  // Only the bytes the read delivered count here, never an added line end.
+  end_of_file = n >= 3 && static_cast<std::uint8_t>(got[static_cast<std::size_t>(n - 3)]) == ctrl_z;
+  return n;
+}
+
+std::int32_t InputRecords::next_line_of_pipe(std::string& got, bool& end_of_file) {
+  bool line_ended = false;
+  for (;;) {
+    std::size_t take = std::min(waiting_.size(), static_cast<std::size_t>(record_size) - got.size());
+    const std::size_t lf_at = waiting_.find(static_cast<char>(lf));
+    if (lf_at < take) {
+      take = lf_at + 1;
+      line_ended = true;
+    }
+    got += waiting_.substr(0, take);
+    waiting_.erase(0, take);
+    if (line_ended || got.size() == static_cast<std::size_t>(record_size)) break;
+    const std::int32_t n = request(record_size, waiting_);
+    if (n < 0) return -1;
+    if (n == 0) {
+      line_ended = true;  // the end of the input ends the last line
+      break;
+    }
   }
+  line_ += got;
+  if (line_ended) {
+    // The line's third-last byte, counting its LF, if it has one.
+    end_of_file = line_.size() >= 3 && static_cast<std::uint8_t>(line_[line_.size() - 3]) == ctrl_z;
+    line_.clear();
+  }
+  return static_cast<std::int32_t>(got.size());
+}
+
+std::uint8_t InputRecords::read_record() {
+  const bool line_goes_on = !console() && holding_ && record_.size() == static_cast<std::size_t>(record_size) &&
+                            static_cast<std::uint8_t>(record_.back()) != lf;
+  std::string got;
+  bool end_of_file = false;
+  const std::int32_t n = read_delivered(got, end_of_file);
+  // The end of the input ends the line of a full record without an LF.
+  if (n == 0 && !line_goes_on) throw Stop{6501};
   if (n < 0) throw Stop{6500};
-  const bool ends_in_lf = static_cast<std::uint8_t>(got.back()) == lf;
-  if (n == record_size && !ends_in_lf && console_) {
+  const bool ends_in_lf = n > 0 && static_cast<std::uint8_t>(got.back()) == lf;
+  if (n == record_size && !ends_in_lf && console()) {
     drop_rest_of_line(got, record_size);
     throw Stop{6407};
   }
-  // Only the bytes the read delivered count here, never an added line end.
-  if (n >= 3 && static_cast<std::uint8_t>(got[static_cast<std::size_t>(n - 3)]) == ctrl_z) throw Stop{6501};
+  if (end_of_file) throw Stop{6501};
   record_ = got;
   if (n < record_size && !ends_in_lf) record_.push_back(static_cast<char>(lf));
   holding_ = true;
@@ -149,7 +185,7 @@ std::uint8_t InputRecords::next() {
 void InputRecords::give_back() { at_ -= 1; }
 
 void InputRecords::finish_record() {
-  if (!console_) {
+  if (!console()) {
     while (next() != lf) {
     }
     return;
@@ -329,9 +365,10 @@ std::string pause_reply(InputRecords& input) {
 
 StatementOutcome read_one_integer(InputRecords& input) { return Statement(input).run(); }
 
-DialogueOutcome run_dialogue(std::deque<Step> script, bool stdin_is_console, bool stdout_is_console) {
+DialogueOutcome run_dialogue(std::deque<Step> script, Source stdin_source, bool stdout_is_console) {
+  const bool stdin_is_console = stdin_source == Source::Console;
   DialogueOutcome outcome;
-  InputRecords input(std::move(script), stdin_is_console);
+  InputRecords input(std::move(script), stdin_source);
   // Elements in the order of the prompts: (1,1), (1,2), (2,1), (2,2).
   std::int32_t a[2][2] = {};
   std::int32_t b[2][2] = {};
@@ -354,7 +391,6 @@ DialogueOutcome run_dialogue(std::deque<Step> script, bool stdin_is_console, boo
     outcome.error = stop.number;
     outcome.error_names_read = true;
     outcome.requests = input.requests();
-    outcome.full_record_met_end = input.full_record_met_end();
     return outcome;
   }
   for (int i = 0; i < 2; ++i) {
@@ -371,7 +407,6 @@ DialogueOutcome run_dialogue(std::deque<Step> script, bool stdin_is_console, boo
     outcome.error_names_read = false;  // the pause runs after the last output statement
   }
   outcome.requests = input.requests();
-  outcome.full_record_met_end = input.full_record_met_end();
   return outcome;
 }
 

@@ -45,20 +45,24 @@ struct Step {
   std::string bytes;
 };
 
+// Where standard input comes from: a console, a regular file, or a pipe
+// (any other redirected input).
+enum class Source { Console, File, Pipe };
+
 // Standard input as the program's input unit sees it: records obtained by
 // read requests of 132 bytes, handed out byte by byte. A console record is
-// one read; a redirected record is gathered from reads until it ends in LF,
-// fills 132 bytes or the input ends.
+// one read; a file's record is gathered from reads until it ends in LF,
+// fills 132 bytes or the input ends. A pipe's record is the next line, or
+// its next 132 bytes, whatever the reads delivered; its bytes past that
+// wait for the next record. The end of the input ends a last line without
+// its LF, also when its record is full.
 class InputRecords {
  public:
-  InputRecords(std::deque<Step> script, bool console) : script_(std::move(script)), console_(console) {}
+  InputRecords(std::deque<Step> script, Source source) : script_(std::move(script)), source_(source) {}
 
-  bool console() const { return console_; }
+  bool console() const { return source_ == Source::Console; }
   // The capacity of every read request made so far, in order.
   const std::vector<std::int32_t>& requests() const { return requests_; }
-  // The end of the input came right behind a record of 132 bytes without an
-  // LF, which therefore got none: where the reads fall decides that case.
-  bool full_record_met_end() const { return full_record_met_end_; }
 
   // One read on the platform, requested again while it is aborted; -1 for
   // a failure, 0 at the end.
@@ -75,14 +79,19 @@ class InputRecords {
 
  private:
   std::uint8_t read_record();
+  // The bytes of the next record into `got`: their count, 0 at the end of the
+  // input, -1 for a failure; `end_of_file` when Ctrl+Z marks the record so.
+  std::int32_t read_delivered(std::string& got, bool& end_of_file);
+  std::int32_t next_line_of_pipe(std::string& got, bool& end_of_file);
 
   std::deque<Step> script_;
-  bool console_;
+  Source source_;
   std::vector<std::int32_t> requests_;
   std::string record_;    // the bytes of the record held, its added LF included
   std::size_t at_ = 0;    // next byte to hand out
   bool holding_ = false;  // a record is held (it may be used up)
-  bool full_record_met_end_ = false;
+  std::string waiting_;   // a pipe's bytes delivered and in no record yet
+  std::string line_;      // a pipe's current line as far as records hold it
 };
 
 // The outcome of one input statement with one 32-bit integer item.
@@ -104,11 +113,10 @@ struct DialogueOutcome {
   std::int32_t product[2][2] = {};
   std::optional<std::string> command;  // the command text run from the pause
   std::vector<std::int32_t> requests;  // every read request's capacity
-  bool full_record_met_end = false;    // as InputRecords tells it
 };
 
 // The dialogue over one scripted standard input, with the kinds of the
 // standard handles.
-DialogueOutcome run_dialogue(std::deque<Step> script, bool stdin_is_console, bool stdout_is_console);
+DialogueOutcome run_dialogue(std::deque<Step> script, Source stdin_source, bool stdout_is_console);
 
 }  // namespace model

@@ -5,6 +5,7 @@
 ConsoleUnit* console_unit = nullptr;
 ConsoleUnit* console_output_unit = nullptr;
 bool stdin_is_device = false;
+bool stdin_is_pipe = false;
 
 namespace {
 
@@ -22,6 +23,7 @@ ConsoleUnit* new_console_unit(platform::StdHandle handle) {
 
 void create_console_units() {
   stdin_is_device = platform::is_character_device(platform::StdHandle::Input);
+  stdin_is_pipe = !stdin_is_device && !platform::is_regular_file(platform::StdHandle::Input);
   bool stdout_is_device = platform::is_character_device(platform::StdHandle::Output);
   console_unit = new_console_unit(platform::StdHandle::Output);
   if (!stdin_is_device || !stdout_is_device) {
@@ -31,8 +33,8 @@ void create_console_units() {
 }
 
 void release_console_units() {
-  platform::release_memory(console_output_unit);
-  platform::release_memory(console_unit);
+  release_storage(console_output_unit);
+  release_storage(console_unit);
   console_output_unit = nullptr;
   console_unit = nullptr;
 }

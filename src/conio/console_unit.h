@@ -29,7 +29,12 @@ extern ConsoleUnit* console_output_unit;
 // Whether standard input is a character device, as classified at start-up.
 extern bool stdin_is_device;
 
-// Classifies the standard handles, sets `stdin_is_device`, and creates
+// Whether standard input is redirected but no regular file (a pipe, a FIFO,
+// a socket), as classified at start-up: its records are cut at line ends
+// (pipe_records.h), while a file's are its reads.
+extern bool stdin_is_pipe;
+
+// Classifies the standard handles, sets `stdin_is_device` and `stdin_is_pipe`, and creates
 // `console_unit` and, unless both handles are character devices,
 // `console_output_unit`. Reports 6700 when their memory cannot be obtained.
 void create_console_units();

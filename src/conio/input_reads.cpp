@@ -9,7 +9,11 @@ std::int32_t read_input(platform::StdHandle handle, std::uint8_t* buffer, std::i
       case platform::ReadOutcome::Delivered: return result.count;
       case platform::ReadOutcome::EndOfFile: return 0;
       case platform::ReadOutcome::Failed: return -1;
-      case platform::ReadOutcome::Aborted: break;  // the interrupt ends the process, or the user types on
+      case platform::ReadOutcome::Aborted:
+        // Only a console read is cut short by an interrupt, which ends the
+        // process or lets the user type on; anywhere else it is a failure.
+        if (!platform::input_is_terminal()) return -1;
+        break;
     }
   }
 }

@@ -7,8 +7,9 @@
 
 #include "platform/platform.h"
 
-// One read request, made again while a console interrupt aborts it. Returns
-// the bytes delivered, 0 at end of file, or -1 when the request failed.
+// One read request, made again while a console interrupt aborts it (a read
+// aborted on anything but a console is a failed one). Returns the bytes
+// delivered, 0 at end of file, or -1 when the request failed.
 std::int32_t read_input(platform::StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
 
 // Redirected input: one read, and then, while the bytes gathered neither end

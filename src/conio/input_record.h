@@ -9,7 +9,9 @@
 // Starts an input statement: ends an open output line on the shared unit.
 void begin_console_read(ConsoleUnit& unit);
 
-// One physical read into the record, checked; returns its first byte.
+// Reads the next record (one read at a console and per 132 bytes of a
+// file; through a pipe, the next line, pipe_records.h), checks it, and
+// returns its first byte. Reports 6407, 6500 and 6501.
 std::uint8_t fill_input_record(ConsoleUnit& unit);
 
 // The next byte of the current record, reading a new record first when the
@@ -20,7 +22,8 @@ inline std::uint8_t next_input_char(ConsoleUnit& unit) {
   return unit.record[unit.pos++];
 }
 
-// Gives the byte just taken back to the record.
+// Undoes the last next_input_char, whose byte the record still holds; only
+// right after one.
 inline void give_back_input_char(ConsoleUnit& unit) { unit.pos -= 1; }
 
 // Ends the current record: skips through its LF (redirected input) or drops

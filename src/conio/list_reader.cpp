@@ -20,7 +20,7 @@ RunErrorCode error_of(IntTextStatus status) {
   return RunErrorCode::InvalidInteger;
 }
 
-[[noreturn]] void raise(RunErrorCode code, const ConsoleUnit& unit) {
+[[noreturn]] void report_read_error(RunErrorCode code, const ConsoleUnit& unit) {
   report_run_error(code, current_statement_kind, &unit);
 }
 
@@ -49,15 +49,15 @@ void ListReader::end_statement() {
 
 void ListReader::convert(std::int32_t& item) const {
   if (value_text_.empty()) return;  // a null value
-  if (form_ != ValueForm::Plain) raise(RunErrorCode::InvalidNumberInInput, unit_);
+  if (form_ != ValueForm::Plain) report_read_error(RunErrorCode::InvalidNumberInInput, unit_);
   IntTextResult result = parse_int_text(value_text_.bytes(), value_text_.length());
-  if (result.status != IntTextStatus::Ok) raise(error_of(result.status), unit_);
+  if (result.status != IntTextStatus::Ok) report_read_error(error_of(result.status), unit_);
   item = result.value;
 }
 
-bool ListReader::blank_ends_value() const {
-  return !(value_text_.empty() && repeat_left_ == 0) && form_ != ValueForm::Parenthesised;
-}
+bool ListReader::ahead_of_value() const { return value_text_.empty() && repeat_left_ == 0; }
+
+bool ListReader::blank_ends_value() const { return !ahead_of_value() && form_ != ValueForm::Parenthesised; }
 
 // The end of the record: finished here, then read as a blank, except inside
 // quotes, where the next record's first byte is lost. True when it ends the value.
@@ -91,11 +91,26 @@ bool ListReader::scan_quoted(std::uint8_t c) {
   return false;
 }
 
+// A comma: passed over after the blank that ended the value before, part of
+// a parenthesised value, else the end of the value. True when it ends the value.
+bool ListReader::scan_comma() {
+  if (ahead_of_value() && last_separator_ == ' ') {
+    last_separator_ = ',';
+    return false;
+  }
+  if (form_ == ValueForm::Parenthesised) {
+    value_text_.append(',');
+    return false;
+  }
+  last_separator_ = ',';
+  return true;
+}
+
 void ListReader::take_repeat_count() {
-  if (repeat_left_ > 0) raise(RunErrorCode::MultipleRepeatField, unit_);
+  if (repeat_left_ > 0) report_read_error(RunErrorCode::MultipleRepeatField, unit_);
   IntTextResult count = parse_int_text(value_text_.bytes(), value_text_.length());
-  if (count.status != IntTextStatus::Ok) raise(error_of(count.status), unit_);
-  if (count.value < 1) raise(RunErrorCode::PositiveRepeatExpected, unit_);
+  if (count.status != IntTextStatus::Ok) report_read_error(error_of(count.status), unit_);
+  if (count.value < 1) report_read_error(RunErrorCode::PositiveRepeatExpected, unit_);
   repeat_left_ = count.value - 1;
   value_text_.clear();
 }
@@ -107,7 +122,7 @@ void ListReader::scan_value() {
   record_finished_ = false;
   for (;;) {
     // Ahead of a value, blanks and empty records are passed over wholesale.
-    if (value_text_.empty() && repeat_left_ == 0 && form_ != ValueForm::Quoted) skip_blanks_ahead_of_value(unit_);
+    if (ahead_of_value() && form_ != ValueForm::Quoted) skip_blanks_ahead_of_value(unit_);
     std::uint8_t c = next_input_char(unit_);
     if (c == '\r' || c == '\n') {
       if (scan_record_end()) return;
@@ -130,14 +145,7 @@ void ListReader::scan_value() {
     } else if (c == '*') {
       take_repeat_count();
     } else if (c == ',') {
-      if (value_text_.empty() && last_separator_ == ' ' && repeat_left_ == 0) {
-        last_separator_ = ',';
-      } else if (form_ == ValueForm::Parenthesised) {
-        value_text_.append(c);
-      } else {
-        last_separator_ = ',';
-        return;
-      }
+      if (scan_comma()) return;
     } else if (c == '/') {
       last_separator_ = '/';
       return;

@@ -26,7 +26,10 @@ class ListReader {
   void scan_value();
   bool scan_record_end();
   bool scan_quoted(std::uint8_t c);
+  // No character and no repeat count of the value taken yet.
+  bool ahead_of_value() const;
   bool blank_ends_value() const;
+  bool scan_comma();
   void take_repeat_count();
   void convert(std::int32_t& item) const;
 

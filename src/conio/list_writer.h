@@ -12,7 +12,9 @@ inline constexpr std::int32_t integer_field_width = 11;
 // time, then finish. Every record is written by the time finish returns.
 class ListWriter {
  public:
-  // Starts the statement.
+  // Starts the statement on the default output unit: reports name a WRITE
+  // from now on, and the first item goes into an empty record after its
+  // carriage-control blank.
   void begin();
   // Adds an integer in an 11-column field (12 after another number).
   void put_integer(std::int32_t value);

@@ -15,6 +15,9 @@ void write_line_end() {
   platform::write_request(platform::StdHandle::Output, line_end, 2);
 }
 
+// Reports a text write that stopped short of `count` bytes, except a failure
+// that loses the record alone. Each failure has its arm, so that a new one
+// is a warning here.
 void check_text_write(const ConsoleUnit& unit, platform::WriteResult result, std::int32_t count) {
   if (result.written >= count) return;
   using platform::WriteFailure;
@@ -22,10 +25,12 @@ void check_text_write(const ConsoleUnit& unit, platform::WriteResult result, std
     case WriteFailure::DiskFull:
     case WriteFailure::None:  // no byte written, no error reported: the device is full
       report_run_error(RunErrorCode::NoSpaceLeftOnDevice, current_statement_kind, &unit);
+      break;
     case WriteFailure::AccessDenied:
     case WriteFailure::LockViolation:
       report_run_error(RunErrorCode::FileReadOnlyOrLocked, current_statement_kind, &unit);
-    case WriteFailure::Other: return;  // the record is lost and the statement goes on
+      break;
+    case WriteFailure::Other: break;  // the record is lost and the statement goes on
   }
 }
 

@@ -16,7 +16,8 @@ class ValueText {
   std::int32_t length() const { return length_; }
   const std::uint8_t* bytes() const { return bytes_; }
 
-  // Appends one character.
+  // Adds `c` at the end, unless it is a redundant leading zero or the text
+  // is full.
   void append(std::uint8_t c);
 
  private:

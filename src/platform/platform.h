@@ -25,6 +25,11 @@ void prepare_process();
 // and also when it is missing, invalid or of a type that cannot be told.
 bool is_character_device(StdHandle handle);
 
+// True when the handle is a regular file (on Windows a disk file), whose
+// reads deliver what they ask for up to its end; false for pipes, FIFOs,
+// sockets, devices and handles that cannot be told.
+bool is_regular_file(StdHandle handle);
+
 // How a read request ended.
 enum class ReadOutcome {
   Delivered,  // `count` bytes arrived, at least one
@@ -42,11 +47,16 @@ struct ReadResult {
 // is not ready yet (non-blocking) is waited for. On a console, one typed line
 // arrives per request, ending in CR LF (also a line ended by the end-of-file
 // key after some characters); a line longer than the request leaves its rest
-// for the next one.
+// for the next ones, which get it without waiting for more typing, and no
+// line typed after it is taken from the console before it is asked for. A
+// terminal that does not deliver lines itself (not in canonical mode) is
+// read as one in line mode: a CR or an LF ends the line as Enter does (the
+// LF of a CR LF pair belongs to the line end before it), every other byte,
+// 0x04 included, is a character of the line, and its mode is never changed.
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
 
 // True when standard input is a terminal (a console) that hands over typed
-// lines; false for files, pipes and every other device.
+// lines, whatever its mode; false for files, pipes and every other device.
 bool input_is_terminal();
 
 // Why a write request stopped short.

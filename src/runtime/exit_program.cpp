@@ -1,10 +1,13 @@
 #include "runtime/exit_program.h"
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 #include "runtime/process_state.h"
 
 void register_exit_step(void (*step)()) {
-  if (exit_steps.count < ExitSteps::capacity) exit_steps.steps[exit_steps.count++] = step;
+  if (exit_steps.count == ExitSteps::capacity) std::abort();
+  exit_steps.steps[exit_steps.count++] = step;
 }
 
 void exit_program(std::int32_t status) {

@@ -4,13 +4,18 @@
 #include <cstddef>
 #include <cstring>
 
+// At 32 KiB a buffer is more than a small stack limit leaves the whole
+// program: keep each one in static storage, never on the stack.
 class PathBuffer {
  public:
   // Room for the longest path of every platform (Windows takes 32767 bytes).
   static constexpr std::size_t capacity = 32768;
 
-  // A buffer for paths of at most `longest` bytes.
-  explicit PathBuffer(std::size_t longest) : longest_(longest < capacity ? longest : capacity - 1) {}
+  // Empties the buffer for a new path of at most `longest` bytes.
+  void start(std::size_t longest) {
+    longest_ = longest < capacity ? longest : capacity - 1;
+    truncate(0);
+  }
 
   // Appends `count` bytes of `text`; a path that would not fit is marked too long.
   void append(const char* text, std::size_t count) {
@@ -36,7 +41,7 @@ class PathBuffer {
 
  private:
   char bytes_[capacity] = {};
-  std::size_t longest_;
+  std::size_t longest_ = 0;
   std::size_t length_ = 0;
   bool too_long_ = false;
 };

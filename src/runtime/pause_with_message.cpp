@@ -20,7 +20,7 @@ void write_prompt_line(std::int32_t length, const char* message) {
   line[size + 2] = 0;
   // A prompt that cannot be written is no error.
   platform::write_request(platform::StdHandle::Output, line, length + 2);
-  platform::release_memory(line);
+  release_storage(line);
 }
 
 bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }

@@ -1,7 +1,5 @@
-// The process-wide state of the process's life: what start-up learns and
-// what termination needs. (The console units' state is conio's, in
-// console_unit.h and output_record.h; the statement kind is the error
-// report's, in io_statement_kind.h.)
+// What start-up learns and termination needs: the system's family, the exit
+// steps and whether termination has begun.
 #pragma once
 
 #include <cstddef>

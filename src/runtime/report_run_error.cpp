@@ -62,3 +62,5 @@ void* obtain_storage(std::size_t size, RunErrorCode failure) {
   if (memory == nullptr) report_run_error(failure, IoStatementKind::NoStatement, nullptr);
   return memory;
 }
+
+void release_storage(void* storage) { platform::release_memory(storage); }

@@ -14,6 +14,9 @@ struct ConsoleUnit;
 [[noreturn]] void report_run_error(RunErrorCode code, IoStatementKind kind, const ConsoleUnit* unit);
 
 // Storage of `size` bytes for the program's own use, which the caller gives
-// back with platform::release_memory. Reports `failure` with no statement
-// named when it cannot be obtained.
+// back with release_storage. Reports `failure` with no statement named when
+// it cannot be obtained.
 void* obtain_storage(std::size_t size, RunErrorCode failure);
+
+// Gives back storage that obtain_storage gave; nullptr is let be.
+void release_storage(void* storage);

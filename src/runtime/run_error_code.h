@@ -1,7 +1,7 @@
 // The run-time errors, valued by the number their report prints.
 #pragma once
 
-enum class RunErrorCode {
+enum class RunErrorCode : int {
   IntegerOverflowOnInput = 6100,
   InvalidInteger = 6101,
   MultipleRadixSpecifiers = 6302,
@@ -19,17 +19,6 @@ enum class RunErrorCode {
   ArrayTemporaryOutOfMemory = 6763,
 };
 
-// Every code, in increasing order of its number.
-inline constexpr RunErrorCode all_run_error_codes[] = {
-    RunErrorCode::IntegerOverflowOnInput,    RunErrorCode::InvalidInteger,
-    RunErrorCode::MultipleRadixSpecifiers,   RunErrorCode::IllegalRadixSpecifier,
-    RunErrorCode::TerminalBufferOverflow,    RunErrorCode::FileReadOnlyOrLocked,
-    RunErrorCode::NoSpaceLeftOnDevice,       RunErrorCode::FileNotOpenForReading,
-    RunErrorCode::EndOfFileEncountered,      RunErrorCode::PositiveRepeatExpected,
-    RunErrorCode::MultipleRepeatField,       RunErrorCode::InvalidNumberInInput,
-    RunErrorCode::HeapSpaceLimitExceeded,    RunErrorCode::OutOfMemory,
-    RunErrorCode::ArrayTemporaryOutOfMemory,
-};
-
-// The fixed message text of `code`, zero-terminated.
+// The fixed message text of `code`, zero-terminated; the empty text for an
+// `int` value that is no code.
 const char* run_error_message(RunErrorCode code);

@@ -13,6 +13,13 @@ using platform::SpawnResult;
 
 const platform::SpawnResult not_found = {SpawnFailure::NotFound, 0};
 
+// The paths put together while the interpreter is looked for: the one that
+// spawn_and_wait completes, and the PATH search's candidate that it is given.
+// Static, as each is too big for the stack; the program has one thread and
+// looks for one command at a time.
+PathBuffer resolved_path;
+PathBuffer candidate_path;
+
 bool holds_separator(const char* name) {
   return std::strpbrk(name, platform::shell_conventions().path_separators) != nullptr;
 }
@@ -49,11 +56,11 @@ bool ends_in_any(const char* text, std::size_t length, const char* chars) {
 }  // namespace
 
 SpawnResult spawn_and_wait(const char* path, const platform::CommandArguments& arguments) {
-  PathBuffer resolved(platform::shell_conventions().longest_path);
-  if (!holds_separator(path)) resolved.append(platform::shell_conventions().relative_prefix);
-  resolved.append(path);
-  if (!resolve_existing_file(resolved)) return not_found;
-  return platform::start_program_and_wait(resolved.c_str(), arguments);
+  resolved_path.start(platform::shell_conventions().longest_path);
+  if (!holds_separator(path)) resolved_path.append(platform::shell_conventions().relative_prefix);
+  resolved_path.append(path);
+  if (!resolve_existing_file(resolved_path)) return not_found;
+  return platform::start_program_and_wait(resolved_path.c_str(), arguments);
 }
 
 SpawnResult search_path_and_spawn(const char* name, const platform::CommandArguments& arguments) {
@@ -65,14 +72,14 @@ SpawnResult search_path_and_spawn(const char* name, const platform::CommandArgum
   for (const char* start = search_list;; ++start) {
     const char* end = std::strchr(start, shell.search_list_separator);
     std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    PathBuffer candidate(shell.longest_path);
+    candidate_path.start(shell.longest_path);
     // An empty directory is the current one.
     if (length > 0) {
-      candidate.append(start, length);
-      if (!ends_in_any(start, length, shell.directory_end_chars)) candidate.append(&shell.directory_joiner, 1);
+      candidate_path.append(start, length);
+      if (!ends_in_any(start, length, shell.directory_end_chars)) candidate_path.append(&shell.directory_joiner, 1);
     }
-    candidate.append(name);
-    result = candidate.too_long() ? not_found : spawn_and_wait(candidate.c_str(), arguments);
+    candidate_path.append(name);
+    result = candidate_path.too_long() ? not_found : spawn_and_wait(candidate_path.c_str(), arguments);
     if (result.failure != SpawnFailure::NotFound || end == nullptr) return result;
     start = end;
   }

@@ -107,6 +107,8 @@ struct BudgetCase {
   std::size_t writes_on_output;
   std::size_t reads;
   std::size_t writes_on_error;
+  // Standard input a terminal: its mode.
+  matris_test::TerminalSetting terminal = matris_test::TerminalSetting::Typing;
 };
 
 // The 1..8 dialogue makes 45 write requests on standard output whichever the
@@ -120,18 +122,27 @@ struct BudgetCase {
 //     the input's L, the three others T + L: 3 + 3*2 = 9 per matrix, each
 //     empty line after an input nothing, headings 2 + 2, rows 4, pause 2,
 //     exit 1: 13+1+2+9+2+9+2+4+2+1 = 45; reads: 8 lines and the reply, 9.
+//   a console not in canonical mode: the same writes; reads: a byte each,
+//     8 lines of 2 bytes and the reply's LF, 17.
 const BudgetCase budget_cases[] = {
     {"FileToFile", StdinKind::File, StdoutKind::File, elements_and_empty_reply, 0, 45, 1, 0},
     {"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, elements_and_empty_reply, 0, 45, 1, 0},
     {"LongLinesFileToPipe", StdinKind::File, StdoutKind::Pipe, padded_elements_and_empty_reply(), 0, 45, 10, 0},
     {"ConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 9, 0},
     {"ConsoleToFile", StdinKind::Terminal, StdoutKind::File, elements_and_empty_reply, 0, 45, 9, 0},
+    {"KeyByKeyConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 17, 0,
+     matris_test::TerminalSetting::KeyByKey},
     // A bad first element: banner 13, empty line 1, heading 2, prompt 2, then
     // the report; redirected, the exit ends the open line (19), on the
     // console the input's L has ended it already (19).
     {"ReportFileToFile", StdinKind::File, StdoutKind::File, {"abc"}, 1, 19, 1, 1},
     {"ReportConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, {"abc"}, 1, 19, 1, 1},
 };
+
+InputSource source_of(const BudgetCase& c) {
+  if (c.in != StdinKind::Terminal) return InputSource::Redirected;
+  return c.terminal == matris_test::TerminalSetting::Typing ? InputSource::Terminal : InputSource::KeyByKeyTerminal;
+}
 
 using matris_test::PrintTo;
 
@@ -160,6 +171,7 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   // every read takes what the record rules ask for.
   request.input = {{lines_of(c.lines), ""}};
   request.prefilled_pipe = true;
+  request.terminal = c.terminal;
   request.timeout_seconds = 30;
   matris_test::TracedRun run = matris_test::run_traced(strace_, request);
   ASSERT_TRUE(run.problem.empty()) << run.problem;
@@ -193,13 +205,13 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   const auto units =
       console_in && c.out == StdoutKind::Terminal ? matris_test::Units::Shared : matris_test::Units::Separate;
   std::vector<std::string> expected =
-      expected_requests(matris_test::dialogue_events(units, c.failing_input), console_in, lengths_of(c.lines));
+      expected_requests(matris_test::dialogue_events(units, c.failing_input), source_of(c), lengths_of(c.lines));
   EXPECT_EQ(count_of(expected, {"T", "L", "P"}), c.writes_on_output);
-  EXPECT_EQ(count_of(expected, {"R132", "R128"}), c.reads);
+  EXPECT_EQ(count_of(expected, {"R132", "R4096", "R1"}), c.reads);
   EXPECT_EQ(count_of(expected, {"E"}), c.writes_on_error);
   EXPECT_EQ(joined(actual), joined(expected));
   EXPECT_EQ(count_of(actual, {"T", "L", "P"}), c.writes_on_output);
-  EXPECT_EQ(count_of(actual, {"R132", "R128"}), c.reads);
+  EXPECT_EQ(count_of(actual, {"R132", "R4096", "R1"}), c.reads);
 
   // Every write request was taken whole.
   for (std::size_t i = first_write; i < run.calls.size(); ++i) {

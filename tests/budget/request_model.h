@@ -7,8 +7,13 @@
 //          that an input statement, the pause or the exit owes an open line)
 //   P      the pause line: its message and CR LF in one write request
 //   E      a run-time report on standard error, in one write request
-//   R132   a read request of a record (132 bytes asked)
-//   R128   the pause's read request of a console reply (128 bytes asked)
+//   R132   a read request of a record from a file or a pipe (132 bytes asked)
+//   R4096  a read request at a terminal, for a record or the pause's reply:
+//          the back end asks for the longest line a terminal edits, so that
+//          one read takes the whole typed line, and keeps what does not fit
+//          the 132-byte record or the 128-byte reply for the next request
+//   R1     a read request of one byte at a terminal not in canonical mode,
+//          whose lines the back end gathers itself
 //   X0 X1  the end of the process with its status
 #pragma once
 
@@ -23,17 +28,29 @@ namespace matris_budget {
 using matris_test::LineEvent;
 using matris_test::Part;
 
-// The reads of the input lines, in turn: a console delivers one line per
-// read; redirected input delivers 132 bytes per read, the last read the rest.
+// Where standard input comes from, as far as its reads go.
+enum class InputSource {
+  Redirected,        // a file or a pipe
+  Terminal,          // a terminal in canonical mode
+  KeyByKeyTerminal,  // a terminal not in canonical mode
+};
+
+// The reads of the input lines, in turn: a terminal in canonical mode
+// delivers one line per read, one not in it a byte per read; redirected
+// input delivers 132 bytes per read, the last read the rest.
 class Reads {
  public:
-  Reads(bool console, const std::vector<std::size_t>& line_lengths) : console_(console), lengths_(line_lengths) {}
+  Reads(InputSource source, const std::vector<std::size_t>& line_lengths) : source_(source), lengths_(line_lengths) {}
 
-  void take_line(const char* console_read, std::vector<std::string>& requests) {
+  void take_line(std::vector<std::string>& requests) {
     const std::size_t length = line_ < lengths_.size() ? lengths_[line_] : 0;
     ++line_;
-    if (console_) {
-      requests.emplace_back(console_read);
+    if (source_ == InputSource::Terminal) {
+      requests.emplace_back("R4096");
+      return;
+    }
+    if (source_ == InputSource::KeyByKeyTerminal) {
+      requests.insert(requests.end(), length, "R1");
       return;
     }
     // Each byte past those already read needs one more read of 132 bytes.
@@ -45,19 +62,19 @@ class Reads {
   }
 
  private:
-  bool console_;
+  InputSource source_;
   std::vector<std::size_t> lengths_;
   std::size_t line_ = 0;
   std::size_t consumed_ = 0;  // bytes the statements have taken
   std::size_t buffered_ = 0;  // bytes read so far
 };
 
-// The requests of `events`, standard input on the console or not and holding
-// `line_lengths` (each line with its LF) in that order.
-inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& events, bool stdin_is_console,
+// The requests of `events`, standard input coming from `source` and holding
+// `line_lengths` (each line with its line end) in that order.
+inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& events, InputSource source,
                                                   const std::vector<std::size_t>& line_lengths) {
   std::vector<std::string> requests;
-  Reads reads(stdin_is_console, line_lengths);
+  Reads reads(source, line_lengths);
   bool reported = false;
   for (const LineEvent& event : events) {
     switch (event.part) {
@@ -67,8 +84,8 @@ inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& 
       case Part::PauseLineEnd:
       case Part::FinalLineEnd: requests.emplace_back("L"); break;
       case Part::PauseLine: requests.emplace_back("P"); break;
-      case Part::ElementRead: reads.take_line("R132", requests); break;
-      case Part::ReplyRead: reads.take_line("R128", requests); break;
+      case Part::ElementRead:
+      case Part::ReplyRead: reads.take_line(requests); break;
       case Part::Report:
         requests.emplace_back("E");
         reported = true;

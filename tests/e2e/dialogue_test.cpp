@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 #include "value_syntax.h"
 
 namespace matris_e2e {
@@ -129,14 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // ---------------------------------------------------------------------------
-// The value-syntax table, typed for element (1,1). The others are A(1,2)=2,
-// A(2,1)=3, A(2,2)=4 and B the identity, so the first product row shows
-// A(1,1) and then 2; a null value leaves the element at its initial 0. Each
-// statement takes one line, so a value left over on a line must not reach
-// element (1,2).
-
-const std::vector<std::string> kAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1", ""};
-const std::string kValueRow2 = product_row(3, 4);
+// The value-syntax table, typed for element (1,1) of the probe (the first
+// product row shows A(1,1)); a null value leaves the element at its initial
+// 0. Each statement takes one line, so a value left over on a line must not
+// reach element (1,2).
 
 std::vector<ValueCase> value_cases_for(bool console) {
   std::vector<ValueCase> out;
@@ -153,16 +148,16 @@ class ValueSyntax : public ::testing::TestWithParam<ValueCase> {
     const bool console = in == StdinKind::Terminal;
     std::string bytes;
     for (const auto& line : c.lines) bytes += (console ? for_terminal(line) : line) + "\n";
-    bytes += typed(kAfterFirstElement);
+    bytes += kInputAfterFirstElement;
     RunResult r = run_matris(request(in, out, input_of(bytes)));
     if (c.error != 0) {
       // The shared unit ended the prompt's line, and an open record owes it
       // another line end; a separate output unit ends it at termination.
       expect_run(r, 1, kUpToFirstPrompt + "\r\n" + (console && c.record == Record::Open ? "\r\n" : ""),
-                 report(c.error, Kind::Read));
+                 read_error(c.error));
       return;
     }
-    expect_run(r, 0, transcript_with_rows(product_row(c.value.value_or(0), 2), kValueRow2), "");
+    expect_run(r, 0, probe_transcript(c.value.value_or(0)), "");
   }
 };
 

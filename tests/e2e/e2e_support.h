@@ -1,11 +1,14 @@
-// Shared pieces of the end-to-end tests: typed input, run descriptions and
-// the checks every run goes through, beside the expected bytes that every
-// kind of test shares.
+// Shared pieces of the end-to-end tests: the runner of the built program and
+// the expected bytes that every kind of test shares, under one namespace;
+// input typed at a terminal, run descriptions and the checks every run goes
+// through.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +16,8 @@
 
 #include "case_name.h"
 #include "expected_bytes.h"
-#include "process_runner.h"
+#include "program_runner.h"
+#include "temp_dir.h"
 
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
@@ -21,15 +25,9 @@
 
 namespace matris_e2e {
 
-// The expected bytes, the case names and the way cases show in messages.
+// The runner, the expected bytes, the case names and the way cases show in
+// messages.
 using namespace matris_test;  // NOLINT(google-build-using-namespace)
-
-// Lines joined with the Enter key (LF) after each.
-inline std::string typed(const std::vector<std::string>& each_line) {
-  std::string all;
-  for (const auto& line : each_line) all += line + "\n";
-  return all;
-}
 
 // What a recorder program left in its file: fields each ended by a zero
 // byte; a last field without its zero byte is marked as such.
@@ -74,6 +72,7 @@ inline const char* stdout_name(StdoutKind k) {
     case StdoutKind::Closed: return "closed";
     case StdoutKind::ReadOnlyFile: return "read-only file";
     case StdoutKind::WidowedPipe: return "pipe without reader";
+    case StdoutKind::FullNonBlockingPipe: return "full non-blocking pipe";
   }
   return "?";
 }
@@ -120,6 +119,21 @@ inline std::string for_terminal(const std::string& text) {
     out += ch;
   }
   return out;
+}
+
+// matris.exe runs under Wine (MATRIS_LAUNCHER=wine).
+inline bool under_wine() {
+  std::vector<std::string> command = program_command();
+  return command.size() >= 2 && std::filesystem::path(command.front()).filename() == "wine";
+}
+
+// The name Wine gives a Unix path: drive Z: is the Unix root.
+inline std::string windows_path(const std::string& unix_path) {
+  std::string path = "Z:" + unix_path;
+  for (char& ch : path) {
+    if (ch == '/') ch = '\\';
+  }
+  return path;
 }
 
 // A run with standard input `in` and standard output `out`, given `input`.
@@ -169,6 +183,14 @@ inline const std::string kRecorder = MATRIS_E2E_RECORDER;
 // The environment that makes the recorder the interpreter, recording in `dir`.
 inline Env recorder_env(const TempDir& dir) {
   return {{"COMSPEC", kRecorder}, {"MATRIS_E2E_RECORD", dir.file("record")}};
+}
+
+// command_line_recorder.exe, the recorder of matris.exe under Wine, named by
+// MATRIS_WINDOWS_RECORDER. Its file holds its command line and the file it
+// was started from, each ended by a zero byte.
+inline std::string recorder_exe() {
+  const char* path = std::getenv("MATRIS_WINDOWS_RECORDER");
+  return path ? path : "";
 }
 
 // What the recorder started as `name` records for `command`.

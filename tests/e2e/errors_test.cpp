@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 namespace matris_e2e {
 namespace {
@@ -23,10 +22,6 @@ const std::string kRecordFinished = kUpToFirstPrompt + "\r\n";
 const std::string kRecordNotFinished = kUpToFirstPrompt + "\r\n\r\n";
 // A separate output unit keeps the prompt's line open until termination.
 const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
-
-// The reports at an element's READ and at the WRITE of a record.
-std::string read_error(int number) { return report(number, Kind::Read); }
-std::string write_error(int number) { return report(number, Kind::Write); }
 
 struct ErrorCase {
   const char* name;

@@ -11,25 +11,10 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 #include "value_syntax.h"
 
 namespace matris_e2e {
 namespace {
-
-// The other elements: A(1,2)=2, A(2,1)=3, A(2,2)=4 and B the identity, so the
-// first product row shows A(1,1) and 2; an empty reply ends the run.
-const std::vector<std::string> kAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1", ""};
-const std::string kSecondRow = product_row(3, 4);
-
-// The first product row when A(1,1) is `value`.
-std::string first_row(std::int64_t value) { return product_row(value, 2); }
-
-const std::string k6100 = report(6100, Kind::Read);
-const std::string k6101 = report(6101, Kind::Read);
-const std::string k6407 = report(6407, Kind::Read);
-const std::string k6501 = report(6501, Kind::Read);
-const std::string k6504 = report(6504, Kind::Read);
 
 struct HostileCase {
   const char* name;
@@ -69,37 +54,40 @@ const std::vector<HostileCase> kCases = {
     // Behind the separator the rest of the line is dropped, whatever it holds.
     {"ZeroAndHighBytesAfterValue", "5 " + bytes({0x80, 0xFF, 0}) + "\n", 5, ""},
     // A byte of 0x80 or above is no digit and no separator.
-    {"HighByteInsideValue", "5" + bytes({0x80}) + "6\n", std::nullopt, k6101, true},
-    {"HighByteAheadOfValue", bytes({0xA0}) + "5\n", std::nullopt, k6101, true},
-    {"HighByteAsRadixDigit", "16#" + bytes({0xFF}) + "\n", std::nullopt, k6101, true},
-    {"HighByteInRepeatCount", bytes({0xFF}) + "*5\n", std::nullopt, k6101, false},
-    {"EveryHighByte", all_high_bytes() + "\n", std::nullopt, k6101, true},
-    {"ControlByteInsideValue", "12" + bytes({0x04}) + "\n", std::nullopt, k6101, true},
+    {"HighByteInsideValue", "5" + bytes({0x80}) + "6\n", std::nullopt, read_error(6101), true},
+    {"HighByteAheadOfValue", bytes({0xA0}) + "5\n", std::nullopt, read_error(6101), true},
+    {"HighByteAsRadixDigit", "16#" + bytes({0xFF}) + "\n", std::nullopt, read_error(6101), true},
+    {"HighByteInRepeatCount", bytes({0xFF}) + "*5\n", std::nullopt, read_error(6101), false},
+    {"EveryHighByte", all_high_bytes() + "\n", std::nullopt, read_error(6101), true},
+    {"ControlByteInsideValue", "12" + bytes({0x04}) + "\n", std::nullopt, read_error(6101), true},
     // A value longer than the 259 bytes the value buffer keeps: redundant
     // leading zeros are kept once, so the number converts as written.
     {"ThreeHundredZerosThenFive", std::string(300, '0') + "5\n", 5, "", false, false, Where::RedirectedOnly},
-    {"ThreeHundredNines", std::string(300, '9') + "\n", std::nullopt, k6100, true, false, Where::RedirectedOnly},
-    {"OneThenThreeHundredZeros", "1" + std::string(300, '0') + "\n", std::nullopt, k6100, true, false,
+    {"ThreeHundredNines", std::string(300, '9') + "\n", std::nullopt, read_error(6100), true, false,
+     Where::RedirectedOnly},
+    {"OneThenThreeHundredZeros", "1" + std::string(300, '0') + "\n", std::nullopt, read_error(6100), true, false,
      Where::RedirectedOnly},
     {"SignThenThreeHundredZeros", "-" + std::string(300, '0') + "7\n", -7, "", false, false, Where::RedirectedOnly},
     {"RadixThenThreeHundredZeros", "16#" + std::string(300, '0') + "FF\n", 255, "", false, false,
      Where::RedirectedOnly},
     // A console line of 131 characters or more overflows the terminal buffer.
-    {"ThreeHundredZerosThenFive", std::string(300, '0') + "5\n", std::nullopt, k6407, false, false, Where::ConsoleOnly},
-    {"LineOf4000Digits", std::string(4000, '1') + "\n", std::nullopt, k6407, false, false, Where::ConsoleOnly},
+    {"ThreeHundredZerosThenFive", std::string(300, '0') + "5\n", std::nullopt, read_error(6407), false, false,
+     Where::ConsoleOnly},
+    {"LineOf4000Digits", std::string(4000, '1') + "\n", std::nullopt, read_error(6407), false, false,
+     Where::ConsoleOnly},
     // Parenthesised and quoted values run across records and are rejected.
     {"ParenthesisedAcrossRecords", "(" + kHundredFives + "\n" + kHundredFives + "\n" + kHundredFives + ")\n",
-     std::nullopt, k6504, true},
-    {"QuotedAcrossRecords", "'" + kHundredXs + "\n" + kHundredXs + "\nx'\n", std::nullopt, k6504, true},
-    {"QuotedLongerThanTheBuffer", "'" + std::string(300, 'x') + "'\n", std::nullopt, k6504, false, false,
+     std::nullopt, read_error(6504), true},
+    {"QuotedAcrossRecords", "'" + kHundredXs + "\n" + kHundredXs + "\nx'\n", std::nullopt, read_error(6504), true},
+    {"QuotedLongerThanTheBuffer", "'" + std::string(300, 'x') + "'\n", std::nullopt, read_error(6504), false, false,
      Where::RedirectedOnly},
     // Still open when the input ends. A quoted value that goes on into the
     // next record loses that record's first byte: a quote there closes nothing.
-    {"QuoteFirstOnNextRecordDoesNotClose", "'5\n'\n", std::nullopt, k6501, true, true},
-    {"UnterminatedQuote", "'abc\n", std::nullopt, k6501, true, true},
-    {"UnterminatedParenthesis", "(5\n", std::nullopt, k6501, true, true},
-    {"UnterminatedQuoteWithoutLineEnd", "'abc", std::nullopt, k6501, true, true, Where::RedirectedOnly},
-    {"UnterminatedParenthesisAcrossRecords", "(1\n2\n\n3\n", std::nullopt, k6501, true, true},
+    {"QuoteFirstOnNextRecordDoesNotClose", "'5\n'\n", std::nullopt, read_error(6501), true, true},
+    {"UnterminatedQuote", "'abc\n", std::nullopt, read_error(6501), true, true},
+    {"UnterminatedParenthesis", "(5\n", std::nullopt, read_error(6501), true, true},
+    {"UnterminatedQuoteWithoutLineEnd", "'abc", std::nullopt, read_error(6501), true, true, Where::RedirectedOnly},
+    {"UnterminatedParenthesisAcrossRecords", "(1\n2\n\n3\n", std::nullopt, read_error(6501), true, true},
     // Huge redirected input: read in pieces of one record buffer each.
     {"TenMegabyteLine", std::string(5'000'000, ' ') + "12345 " + std::string(5'000'000, 'x') + "\n", 12345, "", false,
      false, Where::RedirectedOnly},
@@ -132,11 +120,11 @@ class Hostile : public ::testing::TestWithParam<HostileCase> {
       // Ctrl+D on an empty line ends a terminal's input.
       if (console) input += "\x04";
     } else {
-      input += typed(kAfterFirstElement);
+      input += kInputAfterFirstElement;
     }
     const RunRequest req = request(in, console ? StdoutKind::Terminal : StdoutKind::Pipe, input_of(input));
     if (c.value) {
-      check_twice(req, 0, transcript_with_rows(first_row(*c.value), kSecondRow), "");
+      check_twice(req, 0, probe_transcript(*c.value), "");
       return;
     }
     // The input statement ended the prompt's line (console) or the output
@@ -163,8 +151,8 @@ TEST(ConsoleHostileInputKeys, CharactersThenCtrlD) {
   RunRequest req;
   req.in = StdinKind::Terminal;
   req.out = StdoutKind::Terminal;
-  req.input = input_of("12\x04" + typed(kAfterFirstElement));
-  check_twice(req, 0, transcript_with_rows(first_row(12), kSecondRow), "");
+  req.input = input_of("12\x04" + kInputAfterFirstElement);
+  check_twice(req, 0, probe_transcript(12), "");
 }
 
 // CR alone ends a value, but a redirected record runs to the next LF: with no
@@ -177,7 +165,7 @@ TEST(RedirectedHostileInputLineEnds, CarriageReturnsWithoutLineFeeds) {
     req.in = in;
     req.out = StdoutKind::Pipe;
     req.input = input_of("1\r2\r3\r4\r5\r6\r7\r8\r\r");
-    check_twice(req, 1, kUpToFirstPrompt + "\r\n" + prompt(1, 2) + "\r\n", k6501);
+    check_twice(req, 1, kUpToFirstPrompt + "\r\n" + prompt(1, 2) + "\r\n", read_error(6501));
   }
 }
 
@@ -187,7 +175,7 @@ TEST(RedirectedHostileInputLineEnds, CarriageReturnsBeforeEachLineFeed) {
   req.in = StdinKind::File;
   req.out = StdoutKind::Pipe;
   req.input = input_of("9\r1\n2\r\n3\r4\n4\r\n1\r\r\n0\r\n0\r\n1\r\n\r\n");
-  check_twice(req, 0, transcript_with_rows(first_row(9), kSecondRow), "");
+  check_twice(req, 0, probe_transcript(9), "");
 }
 
 }  // namespace

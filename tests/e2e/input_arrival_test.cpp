@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 namespace matris_e2e {
 namespace {
-
-const std::string k6407 = report(6407, Kind::Read);
 
 std::vector<InputChunk> pieces_with_pause(const std::vector<std::string>& pieces, int pause_ms) {
   std::vector<InputChunk> chunks;
@@ -69,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Redirected, RedirectedPieces,
                                                       {"12", "34\n0\n0\n1\n1\n0\n0\n1\n\n"},
                                                       transcript_with_rows(product_row(1234, 0), product_row(0, 1))},
                                            PiecesCase{"RepeatCountAcrossWrites",
-                                                      {"1", "*7\n2\n3\n4\n1\n0\n0\n1\n\n"},
-                                                      transcript_with_rows(product_row(7, 2), product_row(3, 4))},
+                                                      {"1", "*7\n" + kInputAfterFirstElement},
+                                                      probe_transcript(7)},
                                            PiecesCase{"LineEndInAWriteOfItsOwn",
                                                       {"5", "\n", "6\n7\n8\n1\n2\n3\n4\n", "\n"},
                                                       transcript_with_rows(product_row(23, 34), product_row(31, 46))}),
@@ -183,17 +180,17 @@ class ConsoleCtrlD : public ::testing::TestWithParam<CtrlDCase> {};
 TEST_P(ConsoleCtrlD, EndsTheLineAsEnterWould) {
   const CtrlDCase& c = GetParam();
   expect_run(run_matris(request(StdinKind::Terminal, StdoutKind::Terminal,
-                                input_of(c.line + "\x04" + typed({"2", "3", "4", "1", "0", "0", "1", ""})))),
+                                input_of(c.line + "\x04" + kInputAfterFirstElement))),
              c.status, c.out, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Console, ConsoleCtrlD,
-    ::testing::Values(CtrlDCase{"ShortLine", "12", transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
-                      CtrlDCase{"LineOf130", std::string(128, ' ') + "12",
-                                transcript_with_rows(product_row(12, 2), product_row(3, 4)), "", 0},
-                      CtrlDCase{"LineOf131", std::string(129, ' ') + "12", kUpToFirstPrompt + "\r\n\r\n", k6407, 1}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleCtrlD,
+                         ::testing::Values(CtrlDCase{"ShortLine", "12", probe_transcript(12), "", 0},
+                                           CtrlDCase{"LineOf130", std::string(128, ' ') + "12", probe_transcript(12),
+                                                     "", 0},
+                                           CtrlDCase{"LineOf131", std::string(129, ' ') + "12",
+                                                     kUpToFirstPrompt + "\r\n\r\n", read_error(6407), 1}),
+                         case_name);
 
 // At the pause the characters before Ctrl+D are the whole reply.
 TEST(ConsoleCtrlDAtPause, CharactersAreTheWholeReply) {
@@ -240,7 +237,8 @@ const std::string kReadingReply = [] {
 
 INSTANTIATE_TEST_SUITE_P(
     Console, ConsoleShellAfterLongLine,
-    ::testing::Values(ShellCase{"OverflowAtAnElement", kOverflowingLine, kUpToFirstPrompt + "\r\n\r\n", k6407},
+    ::testing::Values(ShellCase{"OverflowAtAnElement", kOverflowingLine, kUpToFirstPrompt + "\r\n\r\n",
+                                read_error(6407)},
                       ShellCase{"LongPauseReply", typed(kElementLines) + kReadingReply + "for-the-command\n",
                                 kFullDialogueBeforeEnd + "got=for-the-command\n" + kFinalLineEnd, ""}),
     case_name);

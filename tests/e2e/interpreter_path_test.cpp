@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 namespace matris_e2e {
 namespace {

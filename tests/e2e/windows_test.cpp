@@ -18,14 +18,19 @@
 //   not draw.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e_support.h"
-#include "process_runner.h"
 
 #ifndef MATRIS_DEFAULT_PROGRAM
 #define MATRIS_DEFAULT_PROGRAM ""
@@ -38,11 +43,6 @@ namespace fs = std::filesystem;
 
 using matris_test::PrintTo;
 
-bool under_wine() {
-  std::vector<std::string> command = program_command();
-  return command.size() >= 2 && fs::path(command.front()).filename() == "wine";
-}
-
 // A test of matris.exe over a table of cases, skipped where Wine does not
 // run the program.
 template <typename Case>
@@ -53,15 +53,6 @@ class UnderWine : public ::testing::TestWithParam<Case> {
   }
 };
 
-// The name Wine gives a Unix path: drive Z: is the Unix root.
-std::string windows_path(const std::string& unix_path) {
-  std::string path = "Z:" + unix_path;
-  for (char& ch : path) {
-    if (ch == '/') ch = '\\';
-  }
-  return path;
-}
-
 // Every "{dir}" of `text` replaced by `dir`.
 std::string with_dir(std::string text, const std::string& dir) {
   const std::string token = "{dir}";
@@ -69,13 +60,6 @@ std::string with_dir(std::string text, const std::string& dir) {
     text.replace(at, token.size(), dir);
   }
   return text;
-}
-
-// The recorder's file holds its command line and the file it was started
-// from, each ended by a zero byte.
-std::string recorder_exe() {
-  const char* path = std::getenv("MATRIS_WINDOWS_RECORDER");
-  return path ? path : "";
 }
 
 // handle_launcher.exe, which starts a program with standard handles of its
@@ -105,7 +89,7 @@ const std::string kFirstPromptShown = prompt(1, 1);
 RunRequest console_request(const TempDir& dir, const std::vector<std::string>& typed_lines, Env env = {}) {
   RunRequest req = in_dir(request(StdinKind::Terminal, StdoutKind::Terminal, {InputChunk{"", kFirstPromptShown}}), dir,
                           std::move(env));
-  req.raw_terminal = true;
+  req.terminal = TerminalSetting::Raw;
   for (const std::string& line : typed_lines) req.input.push_back(InputChunk{line + "\r", ""});
   return req;
 }
@@ -223,6 +207,21 @@ INSTANTIATE_TEST_SUITE_P(
                         "ver",
                         "{dir}\\rec /c ver",
                         "{dir}\\rec.com"},
+        // A folder whose name holds a blank: the first argument is quoted, so
+        // that the interpreter's own parsing finds its name whole. (No file
+        // name holds a tab on Windows.)
+        CommandLineCase{"ComspecInFolderWithBlank",
+                        {"sp ace/rec.exe"},
+                        {{"COMSPEC", "{dir}\\sp ace\\rec.exe"}},
+                        "ver",
+                        "\"{dir}\\sp ace\\rec.exe\" /c ver",
+                        "{dir}\\sp ace\\rec.exe"},
+        CommandLineCase{"ComspecRelativePathWithBlank",
+                        {"sp ace/rec.exe"},
+                        {{"COMSPEC", "sp ace\\rec.exe"}},
+                        "ver",
+                        "\"sp ace\\rec.exe\" /c ver",
+                        "{dir}\\sp ace\\rec.exe"},
         // A name without a separator is looked for in the working directory.
         CommandLineCase{
             "ComspecBareName", {"rec.exe"}, {{"COMSPEC", "rec.exe"}}, "ver", "rec.exe /c ver", "{dir}\\rec.exe"},
@@ -494,33 +493,31 @@ TEST_P(WindowsConsole, ShowsBannerPromptsAndProduct) {
   EXPECT_EQ(r.err, "");
 }
 
-// Identity as B: the product's rows are A's.
-const std::vector<std::string> kIdentityAfterFirstElement = {"2", "3", "4", "1", "0", "0", "1"};
-
-std::vector<std::string> first_element_then_identity(const std::string& first) {
+// The probe's elements, `first` typed for element (1,1).
+std::vector<std::string> probe_elements(const std::string& first) {
   std::vector<std::string> elements = {first};
-  elements.insert(elements.end(), kIdentityAfterFirstElement.begin(), kIdentityAfterFirstElement.end());
+  elements.insert(elements.end(), kElementsAfterFirst.begin(), kElementsAfterFirst.end());
   return elements;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsConsole,
-    ::testing::Values(
-        ConsoleCase{"Reference", kElementLines, kReferenceRow1, kReferenceRow2, "", ""},
-        ConsoleCase{"ValueSyntaxAndWrapAround",
-                    {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
-                    product_row(49, 2147483578),
-                    product_row(-109, 198),
-                    "",
-                    ""},
-        ConsoleCase{"ReplyRunsCmd", kElementLines, kReferenceRow1, kReferenceRow2, "echo hello", "hello\r\n"},
-        ConsoleCase{"CtrlZInsideAValueEndsIt",
-                    first_element_then_identity("12\x1a"
-                                                "34"),
-                    product_row(12, 2), product_row(3, 4), "", ""},
-        ConsoleCase{"LineOf130CharactersReadWhole", first_element_then_identity(std::string(125, ' ') + "12345"),
-                    product_row(12345, 2), product_row(3, 4), "", ""},
-        ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, kReferenceRow1, kReferenceRow2, "\x1a", ""}),
+    ::testing::Values(ConsoleCase{"Reference", kElementLines, kReferenceRow1, kReferenceRow2, "", ""},
+                      ConsoleCase{"ValueSyntaxAndWrapAround",
+                                  {"16#7FFFFFFF", " -3 ", "5,9", "3*7", "2", "+13", "-17", "19"},
+                                  product_row(49, 2147483578),
+                                  product_row(-109, 198),
+                                  "",
+                                  ""},
+                      ConsoleCase{"ReplyRunsCmd", kElementLines, kReferenceRow1, kReferenceRow2, "echo hello",
+                                  "hello\r\n"},
+                      ConsoleCase{"CtrlZInsideAValueEndsIt",
+                                  probe_elements("12\x1a"
+                                                 "34"),
+                                  probe_first_row(12), kProbeSecondRow, "", ""},
+                      ConsoleCase{"LineOf130CharactersReadWhole", probe_elements(std::string(125, ' ') + "12345"),
+                                  probe_first_row(12345), kProbeSecondRow, "", ""},
+                      ConsoleCase{"CtrlZReplyIsEmpty", kElementLines, kReferenceRow1, kReferenceRow2, "\x1a", ""}),
     case_name);
 
 // ---------------------------------------------------------------------------
@@ -591,12 +588,6 @@ INSTANTIATE_TEST_SUITE_P(
 // byte, and status 1. What the console shows is the prompt, the typed line
 // and the line end that termination writes.
 
-const std::string k6407 = report(6407, Kind::Read);
-const std::string k6421 = report(6421, Kind::Write);
-const std::string k6500 = report(6500, Kind::Read);
-const std::string k6501 = report(6501, Kind::Read);
-const std::string k6501Write = report(6501, Kind::Write);
-
 struct ConsoleErrorCase {
   const char* name;
   std::string line;  // typed at the first element prompt, then Enter
@@ -635,10 +626,10 @@ TEST_P(WindowsConsoleError, LineTypedAfterIsLeftWholeForTheNextReader) {
 // line of 200 leaves 68 characters and its CR LF behind.
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsConsoleError,
-    ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", k6501},
-                      ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", k6501},
-                      ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", k6407},
-                      ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", k6407}),
+    ::testing::Values(ConsoleErrorCase{"CtrlZEnter", "\x1a", read_error(6501)},
+                      ConsoleErrorCase{"DigitsThenCtrlZEnter", "12\x1a", read_error(6501)},
+                      ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", read_error(6407)},
+                      ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", read_error(6407)}),
     case_name);
 
 // A long reply at Wine's console, with the next line typed straight after
@@ -685,17 +676,23 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsoleReply,
 // ---------------------------------------------------------------------------
 // Standard handles that only a Windows parent can make, through
 // handle_launcher.exe: a standard output opened for reading only, no standard
-// input at all, and pipe ends opened for overlapped I/O, on which the
-// launcher keeps a transfer of its own pending (see the launcher).
+// input at all, pipe ends opened for overlapped I/O (on which the launcher
+// keeps a transfer of its own pending), pipe ends bound to the launcher's
+// completion port, non-blocking and message-mode pipes, and disk files opened
+// for overlapped I/O (see the launcher).
 
 struct LaunchCase {
   const char* name;
   const char* in_mode;   // the launcher's STDIN argument
   const char* out_mode;  // the launcher's STDOUT argument
-  std::string input;     // fed once the first prompt shows
+  // The input: the first piece once the first prompt shows, each further one
+  // a while after the one before; for an "overlapped-file" STDIN, what
+  // stdin.txt holds.
+  std::vector<std::string> input;
   int code;
   std::string out_bytes;  // what reaches the launcher's standard output
   std::string err_bytes;
+  Env files = {};  // files left in the working directory, and the bytes each holds
 };
 
 class WindowsLaunchedHandles : public UnderWine<LaunchCase> {};
@@ -704,30 +701,177 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
   const LaunchCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   TempDir dir;
-  // The prompt shows before the program reads: the input then finds a read
-  // that waits.
-  RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, {InputChunk{c.input, kFirstPromptShown}}), dir);
+  std::vector<InputChunk> input;
+  if (std::string(c.in_mode) == "overlapped-file") {
+    std::string bytes;
+    for (const std::string& piece : c.input) bytes += piece;
+    write_file(dir.file("stdin.txt"), bytes);
+  } else {
+    // The prompt shows before the program reads: the input then finds a read
+    // that waits. Output into a file shows no prompt: the input goes at once.
+    const std::string first_after = std::string(c.out_mode) == "overlapped-file" ? "" : kFirstPromptShown;
+    for (const std::string& piece : c.input) {
+      input.push_back(input.empty() ? InputChunk{piece, first_after} : InputChunk{piece, "", 300});
+    }
+  }
+  RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, input), dir);
   req.command = launched_command(c.in_mode, c.out_mode);
   expect_run(run_matris(req), c.code, c.out_bytes, c.err_bytes);
-  if (std::string(c.out_mode) == "read-only") expect_file(dir.file("stdout.txt"), "");
+  for (const auto& [name, bytes] : c.files) expect_file(dir.file(name), bytes);
 }
 
 const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
+const std::vector<std::string> kReferencePieces = {typed(kElementLines) + "\n"};
+const Env kNoPackets = {{"packets.txt", "0"}};
+const Env kDialogueInFile = {{"stdout.txt", kFullDialogue}};
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsLaunchedHandles,
     ::testing::Values(
         // The first record is refused with access denied; the input is never read.
-        LaunchCase{"StdoutOpenedForReading", "inherit", "read-only", typed(kElementLines) + "\n", 1, "", k6421},
+        LaunchCase{"StdoutOpenedForReading",
+                   "inherit",
+                   "read-only",
+                   kReferencePieces,
+                   1,
+                   "",
+                   write_error(6421),
+                   {{"stdout.txt", ""}}},
         // A missing standard input counts as a console: reading it fails.
-        LaunchCase{"NoStdin", "none", "inherit", "", 1, kPromptLineEnded, k6500},
-        LaunchCase{"OverlappedStdin", "overlapped-pipe", "inherit", typed(kElementLines) + "\n", 0, kFullDialogue, ""},
-        LaunchCase{"OverlappedStdinEndsBeforeReply", "overlapped-pipe", "inherit", typed(kElementLines), 1,
-                   kFullDialogueBeforeEnd + kFinalLineEnd, k6501Write},
-        LaunchCase{"OverlappedStdout", "inherit", "overlapped-pipe", typed(kElementLines) + "\n", 0, kFullDialogue, ""},
-        LaunchCase{"OverlappedStdinAndStdout", "overlapped-pipe", "overlapped-pipe", typed(kElementLines) + "\n", 0,
-                   kFullDialogue, ""}),
+        LaunchCase{"NoStdin", "none", "inherit", {""}, 1, kPromptLineEnded, read_error(6500)},
+        LaunchCase{"OverlappedStdin", "overlapped-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
+        LaunchCase{"OverlappedStdinEndsBeforeReply",
+                   "overlapped-pipe",
+                   "inherit",
+                   {typed(kElementLines)},
+                   1,
+                   kFullDialogueBeforeEnd + kFinalLineEnd,
+                   write_error(6501)},
+        LaunchCase{"OverlappedStdout", "inherit", "overlapped-pipe", kReferencePieces, 0, kFullDialogue, ""},
+        LaunchCase{"OverlappedStdinAndStdout", "overlapped-pipe", "overlapped-pipe", kReferencePieces, 0, kFullDialogue,
+                   ""},
+        // No completion packet of the program's ever reaches the parent's port.
+        LaunchCase{"PortStdout", "inherit", "port-pipe", kReferencePieces, 0, kFullDialogue, "", kNoPackets},
+        LaunchCase{"PortStdin", "port-pipe", "inherit", kReferencePieces, 0, kFullDialogue, "", kNoPackets},
+        LaunchCase{"PortStdinAndStdout", "port-pipe", "port-pipe", kReferencePieces, 0, kFullDialogue, "", kNoPackets},
+        // A disk file opened for overlapped I/O is written and read as any file.
+        LaunchCase{"OverlappedFileStdout", "inherit", "overlapped-file", kReferencePieces, 0, "", "", kDialogueInFile},
+        LaunchCase{"OverlappedFileStdin", "overlapped-file", "inherit", kReferencePieces, 0, kFullDialogue, ""},
+        // Each read goes on where the one before ended.
+        LaunchCase{"OverlappedFileStdinLongerThanARead",
+                   "overlapped-file",
+                   "inherit",
+                   {std::string(300, ' ') + typed(kElementLines) + "\n"},
+                   0,
+                   kFullDialogue,
+                   ""},
+        LaunchCase{"OverlappedFileStdinEndsBeforeReply",
+                   "overlapped-file",
+                   "inherit",
+                   {typed(kElementLines)},
+                   1,
+                   kFullDialogueBeforeEnd + kFinalLineEnd,
+                   write_error(6501)},
+        LaunchCase{"OverlappedFileStdinAndStdout", "overlapped-file", "overlapped-file", kReferencePieces, 0, "", "",
+                   kDialogueInFile},
+        // A non-blocking pipe that is empty, or full, for a while is waited for.
+        LaunchCase{"NowaitStdout", "inherit", "nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
+        LaunchCase{"NowaitStdin", "nowait-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
+        LaunchCase{"NowaitStdinEndsBeforeReply",
+                   "nowait-pipe",
+                   "inherit",
+                   {typed(kElementLines)},
+                   1,
+                   kFullDialogueBeforeEnd + kFinalLineEnd,
+                   write_error(6501)},
+        LaunchCase{"NowaitStdinAndStdout", "nowait-pipe", "nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
+        // A message longer than a read is read in pieces, as a long line is
+        // from a file: the first value behind 200 blanks, the reply line in a
+        // message of its own.
+        LaunchCase{"MessageLongerThanARead",
+                   "message-pipe",
+                   "inherit",
+                   {std::string(200, ' ') + typed(kElementLines), "\n"},
+                   0,
+                   kFullDialogue,
+                   ""}),
     case_name);
+
+// ---------------------------------------------------------------------------
+// A full disk under standard output: a tmpfs of 4 KiB, filled to its last
+// byte before the run. The first record that the system refuses for lack of
+// space ends the run with 6422, through a file the runner opens and through
+// one the launcher opens for overlapped I/O.
+
+// A 4 KiB tmpfs mounted at `where` and filled; mounting needs the right to
+// mount (CI runs as root). refusal() tells why it could not be made.
+class FullTmpfs {
+ public:
+  explicit FullTmpfs(const std::string& where) : where_(where) {
+    fs::create_directories(where);
+    if (::mount("matris-full", where.c_str(), "tmpfs", 0, "size=4k") != 0) {
+      refusal_ = std::string("mount of a tmpfs refused: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    fill();
+  }
+  ~FullTmpfs() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  FullTmpfs(const FullTmpfs&) = delete;
+  FullTmpfs& operator=(const FullTmpfs&) = delete;
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  void fill() {
+    const int fd = ::open((where_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+      refusal_ = std::string("filler: ") + std::strerror(errno);
+      return;
+    }
+    const std::string block(512, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    if (errno != ENOSPC) refusal_ = std::string("filling the tmpfs: ") + std::strerror(errno);
+    ::close(fd);
+  }
+
+  std::string where_;
+  bool mounted_ = false;
+  std::string refusal_;
+};
+
+struct FullDiskCase {
+  const char* name;
+  bool launched;  // through the launcher's stdout.txt, opened for overlapped I/O
+};
+
+class WindowsFullDisk : public UnderWine<FullDiskCase> {};
+
+TEST_P(WindowsFullDisk, FirstRecordRefusedReports6422) {
+  const FullDiskCase& c = GetParam();
+  TempDir dir;
+  const std::string full = dir.file("full");
+  FullTmpfs tmpfs(full);
+  if (!tmpfs.refusal().empty()) GTEST_SKIP() << tmpfs.refusal();
+  RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::File, input_of(kReferenceInput)), dir);
+  req.stdout_file = full + "/stdout.txt";
+  if (c.launched) {
+    ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
+    req.out = StdoutKind::Pipe;
+    req.stdout_file.clear();
+    req.cwd = full;
+    req.command = launched_command("inherit", "overlapped-file");
+  }
+  expect_run(run_matris(req), 1, "", write_error(6422));
+  if (c.launched) expect_file(full + "/stdout.txt", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsFullDisk,
+                         ::testing::Values(FullDiskCase{"FileOfTheRunner", false},
+                                           FullDiskCase{"OverlappedFileOfTheLauncher", true}),
+                         case_name);
 
 }  // namespace
 }  // namespace matris_e2e

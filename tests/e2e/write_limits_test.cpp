@@ -1,24 +1,14 @@
 // Writes that the world refuses or holds back, and callers that start the
 // program in an odd state: a file-size limit at each kind of write, standard
-// output and standard error as full non-blocking pipes, and signals blocked
-// or ignored by the caller.
+// output and standard error as full non-blocking pipes, signals blocked or
+// ignored by the caller, and a small stack limit.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
+#include <optional>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "e2e_support.h"
-#include "process_runner.h"
 
 #ifndef MATRIS_E2E_SIGNAL_LAUNCHER
 #define MATRIS_E2E_SIGNAL_LAUNCHER ""
@@ -28,9 +18,6 @@ namespace matris_e2e {
 namespace {
 
 const std::string kSignalLauncher = MATRIS_E2E_SIGNAL_LAUNCHER;
-
-const std::string k6101 = report(6101, Kind::Read);
-const std::string k6422 = report(6422, Kind::Write);
 
 std::vector<std::string> with_program(std::vector<std::string> front) {
   for (const std::string& word : program_command()) front.push_back(word);
@@ -81,17 +68,19 @@ TEST_P(PosixFileSizeLimit, WritePastTheLimitFailsAsOnAFullDisk) {
   EXPECT_EQ(c.report_to_limited_file ? read_file(dir.file("err")) : r.err, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Posix, PosixFileSizeLimit,
-    ::testing::Values(FileSizeCase{"Record", 500, false, kReferenceInput, kFullDialogue.substr(0, 500), k6422, 1},
-                      FileSizeCase{"RecordLineEnd", kUpToFirstPrompt.size() + 1, false, kReferenceInput,
-                                   kUpToFirstPrompt + "\r", k6422, 1},
-                      FileSizeCase{"PauseMessage", kPauseMessageAt + 12, false, kReferenceInput,
-                                   kFullDialogueBeforeEnd.substr(0, kPauseMessageAt + 12), "", 0},
-                      FileSizeCase{"FinalLineEnd", kFullDialogue.size() - 1, false, kReferenceInput,
-                                   kFullDialogue.substr(0, kFullDialogue.size() - 1), "", 0},
-                      FileSizeCase{"Report", 10, true, "abc\n", kUpToFirstPrompt + "\r\n", k6101.substr(0, 10), 1}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Posix, PosixFileSizeLimit,
+                         ::testing::Values(FileSizeCase{"Record", 500, false, kReferenceInput,
+                                                        kFullDialogue.substr(0, 500), write_error(6422), 1},
+                                           FileSizeCase{"RecordLineEnd", kUpToFirstPrompt.size() + 1, false,
+                                                        kReferenceInput, kUpToFirstPrompt + "\r", write_error(6422), 1},
+                                           FileSizeCase{"PauseMessage", kPauseMessageAt + 12, false, kReferenceInput,
+                                                        kFullDialogueBeforeEnd.substr(0, kPauseMessageAt + 12), "", 0},
+                                           FileSizeCase{"FinalLineEnd", kFullDialogue.size() - 1, false,
+                                                        kReferenceInput,
+                                                        kFullDialogue.substr(0, kFullDialogue.size() - 1), "", 0},
+                                           FileSizeCase{"Report", 10, true, "abc\n", kUpToFirstPrompt + "\r\n",
+                                                        read_error(6101).substr(0, 10), 1}),
+                         case_name);
 
 // The command of the pause gets SIGXFSZ at its default action back: a write
 // past the limit kills it (128 + 25), as it would outside the program.
@@ -118,93 +107,35 @@ TEST(PosixFileSizeLimitCommand, CommandDiesByTheLimitAsOutsideTheProgram) {
 
 struct NonBlockingCase {
   const char* name;
-  int fd;  // the handle on the full non-blocking pipe
+  StdoutKind out;  // one of the two is the full non-blocking pipe
+  StderrKind err;
   std::string input;
-  std::string out;
-  std::string err;
+  std::string out_bytes;
+  std::string err_bytes;
   int code;
 };
-
-// Fills a non-blocking pipe until it takes no more; returns what it wrote.
-std::string fill(int fd) {
-  std::string filler;
-  const std::string block(4096, 'f');
-  for (;;) {
-    ssize_t n = write(fd, block.data(), block.size());
-    if (n <= 0) return filler;
-    filler.append(block, 0, static_cast<std::size_t>(n));
-  }
-}
 
 class PosixNonBlockingOutput : public ::testing::TestWithParam<NonBlockingCase> {};
 
 TEST_P(PosixNonBlockingOutput, EveryByteArrives) {
   const NonBlockingCase& c = GetParam();
-  TempDir dir;
-  write_file(dir.file("in"), c.input);
-  int in = open(dir.file("in").c_str(), O_RDONLY | O_CLOEXEC);
-  int pipes[2][2];
-  ASSERT_GE(in, 0);
-  ASSERT_EQ(pipe2(pipes[0], O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(pipes[1], O_CLOEXEC), 0);
-  const int slow_index = c.fd - 1;
-  const int slow_writer = pipes[slow_index][1];
-  ASSERT_EQ(fcntl(slow_writer, F_SETFL, fcntl(slow_writer, F_GETFL) | O_NONBLOCK), 0);
-  const std::string filler = fill(slow_writer);
-  ASSERT_FALSE(filler.empty());
-
-  std::vector<std::string> command = program_command();
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (dup2(in, 0) < 0 || dup2(pipes[0][1], 1) < 0 || dup2(pipes[1][1], 2) < 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in);
-  close(pipes[0][1]);
-  close(pipes[1][1]);
-
-  // The slow reader lets the program meet the full pipe, then takes small
-  // bites with pauses between them; the other stream is read as it comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::string got[2];
-  bool open_ends[2] = {true, true};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((open_ends[0] || open_ends[1]) && std::chrono::steady_clock::now() < deadline) {
-    for (int i = 0; i < 2; ++i) {
-      if (!open_ends[i]) continue;
-      pollfd entry{pipes[i][0], POLLIN, 0};
-      if (poll(&entry, 1, 1) <= 0) continue;
-      char bytes[512];
-      ssize_t n = read(pipes[i][0], bytes, i == slow_index ? 256 : sizeof bytes);
-      if (n > 0) {
-        got[i].append(bytes, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        open_ends[i] = false;
-      }
-    }
-  }
-  close(pipes[0][0]);
-  close(pipes[1][0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), c.code);
-  std::string& slow_got = got[slow_index];
-  ASSERT_GE(slow_got.size(), filler.size());
-  EXPECT_EQ(slow_got.substr(0, filler.size()), filler);
-  slow_got.erase(0, filler.size());
-  EXPECT_EQ(got[0], c.out);
-  EXPECT_EQ(got[1], c.err);
+  RunRequest req = request(StdinKind::File, c.out, input_of(c.input));
+  req.err = c.err;
+  RunResult r = run_matris(req);
+  expect_exit(r, c.code);
+  std::string& slow = c.out == StdoutKind::FullNonBlockingPipe ? r.out : r.err;
+  ASSERT_FALSE(r.filler.empty());
+  ASSERT_TRUE(slow.starts_with(r.filler)) << "what the pipe held before the start does not come first";
+  slow.erase(0, r.filler.size());
+  EXPECT_EQ(r.out, c.out_bytes);
+  EXPECT_EQ(r.err, c.err_bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Posix, PosixNonBlockingOutput,
-                         ::testing::Values(NonBlockingCase{"Output", 1, kReferenceInput, kFullDialogue, "", 0},
-                                           NonBlockingCase{"Report", 2, "abc\n", kUpToFirstPrompt + "\r\n", k6101, 1}),
+                         ::testing::Values(NonBlockingCase{"Output", StdoutKind::FullNonBlockingPipe, StderrKind::Pipe,
+                                                           kReferenceInput, kFullDialogue, "", 0},
+                                           NonBlockingCase{"Report", StdoutKind::Pipe, StderrKind::FullNonBlockingPipe,
+                                                           "abc\n", kUpToFirstPrompt + "\r\n", read_error(6101), 1}),
                          case_name);
 
 // ---------------------------------------------------------------------------
@@ -239,7 +170,7 @@ TEST_P(PosixCallerSignals, WriteToPipeWithoutReaderFails) {
   TempDir dir;
   RunResult r = run(StdoutKind::WidowedPipe, "abc\n", {}, dir);
   expect_exit(r, 1);
-  EXPECT_EQ(r.err, k6101);
+  EXPECT_EQ(r.err, read_error(6101));
 }
 
 TEST_P(PosixCallerSignals, PauseWaitsForItsCommand) {
@@ -278,6 +209,65 @@ INSTANTIATE_TEST_SUITE_P(
                           "PIPE,XFSZ,CHLD",
                           {"SIGPIPE=changed", "SIGXFSZ=changed", "blocked=PIPE,XFSZ,CHLD"}}),
     case_name);
+
+// ---------------------------------------------------------------------------
+// A small stack limit (prlimit --stack) that the caller sets: the pause's
+// command runs on every way the interpreter is looked for, as it does with an
+// empty reply, which needs no command.
+
+const std::string kSmallStack = "--stack=24576";
+
+// What COMSPEC names.
+enum class Comspec { Recorder, Missing, NotExecutable, Unset };
+
+struct SmallStackCase {
+  const char* name;
+  Comspec comspec;
+};
+
+class PosixSmallStack : public ::testing::TestWithParam<SmallStackCase> {
+ protected:
+  static RunResult run(const TempDir& dir, const std::string& reply, const Env& env) {
+    RunRequest req = reply_request(dir, StdinKind::Pipe, StdoutKind::Pipe, reply, env);
+    req.command = with_program({"prlimit", kSmallStack, "--"});
+    return run_matris(req);
+  }
+};
+
+TEST_P(PosixSmallStack, CommandRunsUnderTheLimit) {
+  TempDir probe_dir;
+  RunResult probe = run(probe_dir, "", {});
+  if (!probe.exited || probe.exit_code != 0) {
+    GTEST_SKIP() << "this build of the program does not even end a run without a command under prlimit " << kSmallStack
+                 << " (" << describe(probe) << "), as a sanitizer's runtime does not";
+  }
+  TempDir dir;
+  write_file(dir.file("not-executable"), "#!/bin/sh\n", 0644);
+  Env env = {{"MATRIS_E2E_RECORD", dir.file("record")}};
+  switch (GetParam().comspec) {
+    case Comspec::Recorder: env.emplace_back("COMSPEC", kRecorder); break;
+    case Comspec::Missing: env.emplace_back("COMSPEC", dir.file("missing")); break;
+    case Comspec::NotExecutable: env.emplace_back("COMSPEC", dir.file("not-executable")); break;
+    case Comspec::Unset: break;
+  }
+  RunResult r = run(dir, kShellNameReply, env);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.out, kFullDialogue);
+  EXPECT_EQ(r.err, "");
+  if (GetParam().comspec == Comspec::Recorder) {
+    expect_recorded(dir.file("record"), recorded_run(kRecorder, kShellNameReply));
+  } else {
+    expect_recorded(dir.file("record"), std::nullopt);
+    expect_file(dir.file("zero.txt"), "/bin/sh");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PosixSmallStack,
+                         ::testing::Values(SmallStackCase{"ComspecNamesTheInterpreter", Comspec::Recorder},
+                                           SmallStackCase{"ComspecMissing", Comspec::Missing},
+                                           SmallStackCase{"ComspecNotExecutable", Comspec::NotExecutable},
+                                           SmallStackCase{"ComspecUnset", Comspec::Unset}),
+                         case_name);
 
 }  // namespace
 }  // namespace matris_e2e

@@ -56,6 +56,11 @@ bool is_character_device(StdHandle handle) {
   return handle == StdHandle::Input ? the_state.stdin_is_device : the_state.stdout_is_device;
 }
 
+bool is_regular_file(StdHandle handle) {
+  if (handle == StdHandle::Input) return !the_state.stdin_is_device && !the_state.stdin_is_pipe;
+  return !the_state.stdout_is_device;
+}
+
 ReadResult read_request(StdHandle, std::uint8_t* buffer, std::int32_t capacity) {
   the_state.read_capacities.push_back(capacity);
   if (the_state.reads.empty()) return {0, ReadOutcome::EndOfFile};

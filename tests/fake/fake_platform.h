@@ -53,6 +53,7 @@ struct SpawnCall {
 struct State {
   bool stdin_is_device = false;
   bool stdin_is_plain_device = false;  // a character device that is no terminal, such as /dev/zero
+  bool stdin_is_pipe = false;          // not a device: a pipe if set, else a regular file
   bool stdout_is_device = false;
   std::deque<ReadStep> reads;
   std::vector<std::int32_t> read_capacities;  // the capacity of each read request made
@@ -68,7 +69,7 @@ struct State {
   std::vector<SpawnCall> spawns;
   std::vector<std::string> existence_checks;
   bool os_is_nt_family = true;
-  platform::ShellConventions conventions = platform::posix_shell_conventions;
+  platform::ShellConventions conventions = platform::posix_shell_conventions(4095);  // Linux's longest path
 };
 
 // The fake's state; reset() restores the defaults.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,8 +12,8 @@
 #include <vector>
 
 #include "expected_bytes.h"
+#include "program_error_codes.h"
 #include "program_runner.h"
-#include "runtime/run_error_code.h"
 
 namespace {
 
@@ -211,7 +210,7 @@ TEST(ManPage, CarriesThePackageVersion) {
 
 TEST(ManPage, DiagnosticsListEveryReportWithItsMessage) {
   std::vector<std::string> diagnostics = tags(section(man_page_lines(), "DIAGNOSTICS"));
-  for (RunErrorCode code : all_run_error_codes) {
+  for (RunErrorCode code : matris_test::program_error_codes()) {
     std::string number = std::to_string(static_cast<int>(code));
     std::string expected = number + "  " + run_error_message(code);
     bool listed = false;
@@ -226,12 +225,13 @@ TEST(ManPage, DiagnosticsListEveryReportWithItsMessage) {
 }
 
 TEST(ManPage, DiagnosticsListNoOtherReport) {
+  const std::vector<RunErrorCode> codes = matris_test::program_error_codes();
   std::set<std::string> known;
-  for (RunErrorCode code : all_run_error_codes) {
+  for (RunErrorCode code : codes) {
     known.insert(std::to_string(static_cast<int>(code)) + "  " + run_error_message(code));
   }
   std::vector<std::string> diagnostics = tags(section(man_page_lines(), "DIAGNOSTICS"));
-  EXPECT_EQ(diagnostics.size(), std::size(all_run_error_codes));
+  EXPECT_EQ(diagnostics.size(), codes.size());
   for (const std::string& tag : diagnostics) EXPECT_EQ(known.count(tag), 1u) << "not in the table: " << tag;
 }
 

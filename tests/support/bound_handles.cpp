@@ -59,6 +59,23 @@ Pipe make_pipe() {
   return {lifted(ends[0], "pipe"), lifted(ends[1], "pipe")};
 }
 
+// A pipe whose write end (shared with the child) is non-blocking and holds
+// all it takes; what it took goes to `filler`.
+Pipe full_nonblocking_pipe(std::string& filler) {
+  Pipe p = make_pipe();
+  set_nonblocking(p.write_end.get());
+  const std::string block(4096, 'f');
+  for (;;) {
+    const ssize_t n = write(p.write_end.get(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) fail_errno("filling a pipe");
+    if (n <= 0) break;
+    filler.append(block, 0, static_cast<std::size_t>(n));
+  }
+  if (filler.empty()) fail("a non-blocking pipe took nothing");
+  return p;
+}
+
 struct Terminal {
   Fd master;
   Fd slave;
@@ -78,17 +95,28 @@ void set_typing_mode(termios& tio) {
   tio.c_cc[VSUSP] = 0x1A;
 }
 
-enum class TerminalMode { Typing, Raw };
+void set_mode(termios& tio, TerminalSetting setting) {
+  set_typing_mode(tio);
+  switch (setting) {
+    case TerminalSetting::Typing: break;
+    case TerminalSetting::KeyByKey:
+    case TerminalSetting::Polling:
+      tio.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+      tio.c_cc[VMIN] = setting == TerminalSetting::KeyByKey ? 1 : 0;
+      tio.c_cc[VTIME] = 0;
+      break;
+    case TerminalSetting::Raw: cfmakeraw(&tio); break;
+  }
+}
 
-Terminal open_terminal(TerminalMode mode) {
+Terminal open_terminal(TerminalSetting setting) {
   int master = -1;
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) fail_errno("openpty");
   Terminal t{lifted(master, "openpty"), lifted(slave, "openpty")};
   termios tio{};
   if (tcgetattr(t.slave.get(), &tio) != 0) fail_errno("tcgetattr");
-  set_typing_mode(tio);
-  if (mode == TerminalMode::Raw) cfmakeraw(&tio);
+  set_mode(tio, setting);
   if (tcsetattr(t.slave.get(), TCSANOW, &tio) != 0) fail_errno("tcsetattr");
   return t;
 }
@@ -116,7 +144,8 @@ Fd input_file(const RunRequest& request, const TempDir& scratch, int flags) {
 // The master stays with the runner twice: to type on, and to read what the
 // terminal shows (moved to stdout_reader when stdout shares the terminal).
 void bind_stdin_terminal(const RunRequest& request, BoundHandles& b) {
-  Terminal t = open_terminal(request.raw_terminal ? TerminalMode::Raw : TerminalMode::Typing);
+  Terminal t = open_terminal(request.terminal);
+  b.stdin_mode = terminal_mode_of(t.slave.get());
   b.stdin_writer = lifted(dup(t.master.get()), "dup");
   b.stdin_master = std::move(t.master);
   b.controlling = t.slave.get();
@@ -160,14 +189,14 @@ void bind_stdin(const RunRequest& request, const TempDir& scratch, BoundHandles&
 }
 
 void bind_stdout_terminal(BoundHandles& b) {
-  Terminal t = open_terminal(TerminalMode::Typing);
+  Terminal t = open_terminal(TerminalSetting::Typing);
   b.stdout_reader = std::move(t.master);
   if (b.controlling < 0) b.controlling = t.slave.get();
   b.child[1] = std::move(t.slave);
 }
 
-void bind_stdout_file(const TempDir& scratch, BoundHandles& b, int flags) {
-  b.stdout_file = scratch.file("stdout.bin");
+void bind_stdout_file(const RunRequest& request, const TempDir& scratch, BoundHandles& b, int flags) {
+  b.stdout_file = request.stdout_file.empty() ? scratch.file("stdout.bin") : request.stdout_file;
   if ((flags & O_ACCMODE) == O_RDONLY) write_file(b.stdout_file, "");
   b.child[1] = opened(b.stdout_file, flags);
 }
@@ -183,13 +212,19 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
       }
       break;
     case StdoutKind::SecondTerminal: bind_stdout_terminal(b); break;
-    case StdoutKind::File: bind_stdout_file(scratch, b, O_WRONLY | O_CREAT | O_TRUNC); break;
-    case StdoutKind::ReadOnlyFile: bind_stdout_file(scratch, b, O_RDONLY); break;
+    case StdoutKind::File: bind_stdout_file(request, scratch, b, O_WRONLY | O_CREAT | O_TRUNC); break;
+    case StdoutKind::ReadOnlyFile: bind_stdout_file(request, scratch, b, O_RDONLY); break;
     case StdoutKind::Pipe:
     case StdoutKind::WidowedPipe: {
       Pipe p = make_pipe();
       b.child[1] = std::move(p.write_end);
       if (request.out == StdoutKind::Pipe) b.stdout_reader = std::move(p.read_end);
+      break;
+    }
+    case StdoutKind::FullNonBlockingPipe: {
+      Pipe p = full_nonblocking_pipe(b.filler);
+      b.child[1] = std::move(p.write_end);
+      b.stdout_reader = std::move(p.read_end);
       break;
     }
     case StdoutKind::DevNull: b.child[1] = opened("/dev/null", O_WRONLY); break;
@@ -199,13 +234,25 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
 }
 
 void bind_stderr(const RunRequest& request, BoundHandles& b) {
-  if (request.err != StderrKind::Pipe) return;
-  Pipe p = make_pipe();
+  if (request.err == StderrKind::Closed) return;
+  Pipe p = request.err == StderrKind::Pipe ? make_pipe() : full_nonblocking_pipe(b.filler);
   b.child[2] = std::move(p.write_end);
   b.stderr_reader = std::move(p.read_end);
 }
 
 }  // namespace
+
+TerminalMode terminal_mode_of(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) fail_errno("tcgetattr");
+  TerminalMode mode;
+  mode.input_flags = tio.c_iflag;
+  mode.output_flags = tio.c_oflag;
+  mode.control_flags = tio.c_cflag;
+  mode.local_flags = tio.c_lflag;
+  mode.control_characters.assign(reinterpret_cast<const char*>(tio.c_cc), sizeof tio.c_cc);
+  return mode;
+}
 
 BoundHandles bind_handles(const RunRequest& request, const TempDir& scratch) {
   BoundHandles b;

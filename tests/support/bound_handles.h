@@ -41,7 +41,13 @@ struct BoundHandles {
   Fd stdout_reader;      // pipe read end or terminal master for output
   Fd stderr_reader;
   std::string stdout_file;  // a file of the output, read after the run
+  std::string filler;       // what a full non-blocking pipe held before the start
+  TerminalMode stdin_mode;  // standard input a terminal: the mode it was set to
 };
+
+// The mode of the terminal that `fd` (either side) belongs to; throws
+// SetupError when it cannot be read.
+TerminalMode terminal_mode_of(int fd);
 
 // Makes every handle of `request`, its files in `scratch`; throws SetupError.
 BoundHandles bind_handles(const RunRequest& request, const TempDir& scratch);

@@ -13,14 +13,14 @@ std::string right_aligned(const std::string& text, std::size_t width) {
 }  // namespace
 
 bool is_error_number(int number) {
-  for (const ErrorText& e : error_texts) {
+  for (const ErrorText& e : kErrorTexts) {
     if (e.number == number) return true;
   }
   return false;
 }
 
 std::string message(int number) {
-  for (const ErrorText& e : error_texts) {
+  for (const ErrorText& e : kErrorTexts) {
     if (e.number == number) return e.message;
   }
   throw std::out_of_range("no run-time error " + std::to_string(number));

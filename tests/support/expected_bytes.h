@@ -1,7 +1,9 @@
 // The bytes the program writes, as the tests expect them: the run-time
-// reports from one table of numbers and messages, and the pieces of the
-// dialogue's transcript. The messages are written here once, apart from the
-// program's own table, so that a changed text fails the tests that show it.
+// reports from one table of numbers and messages, the pieces of the
+// dialogue's transcript, and the inputs they answer (the reference dialogue
+// and the probe of element (1,1)). The messages are written here once, apart
+// from the program's own table, so that a changed text fails the tests that
+// show it.
 #pragma once
 
 #include <string>
@@ -18,7 +20,7 @@ struct ErrorText {
 };
 
 // Every run-time error, in increasing order of its number.
-inline constexpr ErrorText error_texts[] = {
+inline constexpr ErrorText kErrorTexts[] = {
     {6100, "INTEGER overflow on input"},
     {6101, "invalid INTEGER"},
     {6302, "multiple radix specifiers"},
@@ -46,6 +48,13 @@ std::string message(int number);
 // The report of error `number` at a statement of `kind` on the console unit;
 // throws std::out_of_range for a number not in the table.
 std::string report(int number, Kind kind);
+
+// The report of error `number` at an input statement (READ(CON)).
+inline std::string read_error(int number) { return report(number, Kind::Read); }
+
+// The report of error `number` at an output statement (WRITE(CON)); the
+// pause's reply is read by one.
+inline std::string write_error(int number) { return report(number, Kind::Write); }
 
 // The prompt for element (i, j), without a line end.
 std::string prompt(int i, int j);
@@ -121,11 +130,37 @@ inline const std::string kFullDialogueBeforeEnd =
 
 inline const std::string kZeroRow = product_row(0, 0);
 
+// Lines joined with the Enter key (LF) after each.
+inline std::string typed(const std::vector<std::string>& each_line) {
+  std::string all;
+  for (const std::string& line : each_line) all += line + "\n";
+  return all;
+}
+
 // The eight elements of the reference dialogue, one per line.
 inline const std::vector<std::string> kElementLines = {"1", "2", "3", "4", "5", "6", "7", "8"};
 
 // The reference input as a stream: the eight element lines and an empty
 // reply, each ended by LF.
-inline const std::string kReferenceInput = "1\n2\n3\n4\n5\n6\n7\n8\n\n";
+inline const std::string kReferenceInput = typed(kElementLines) + "\n";
+
+// The probe of element (1,1): the other elements are A(1,2)=2, A(2,1)=3,
+// A(2,2)=4 and B the identity, so the first product row shows A(1,1) and 2,
+// and the second row 3 and 4.
+inline const std::vector<std::string> kElementsAfterFirst = {"2", "3", "4", "1", "0", "0", "1"};
+
+// Those elements as a stream, each ended by LF, and the empty reply that ends
+// the run.
+inline const std::string kInputAfterFirstElement = typed(kElementsAfterFirst) + "\n";
+
+// The probe's first product row when A(1,1) is `value`.
+inline std::string probe_first_row(long long value) { return product_row(value, 2); }
+
+inline const std::string kProbeSecondRow = product_row(3, 4);
+
+// The whole output of a probe run in which A(1,1) receives `value`.
+inline std::string probe_transcript(long long value) {
+  return transcript_with_rows(probe_first_row(value), kProbeSecondRow);
+}
 
 }  // namespace matris_test

@@ -27,6 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A full non-blocking pipe is first left alone, so that the program meets
+// it full, and then read in bites this large with pauses between them.
+constexpr auto kFirstBiteAfter = std::chrono::milliseconds(100);
+constexpr auto kBitePause = std::chrono::milliseconds(1);
+constexpr std::size_t kBite = 256;
+
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::vector<std::string> split_words(const char* text) {
@@ -130,6 +136,8 @@ class Pump {
   void feed_input();
   bool chunk_due(const InputChunk& chunk) const;
   void drain_all();
+  bool paced(const Fd& fd) const;
+  void drain_stream(Fd& fd, std::string& sink);
   void reap();
   void on_stop(int status);
   void finish(int status);
@@ -147,6 +155,7 @@ class Pump {
   bool reaped_ = false;
   Clock::time_point start_;
   Clock::time_point last_chunk_sent_;
+  Clock::time_point next_bite_;  // when a paced stream may be read again
   std::size_t chunk_ = 0;
   std::size_t chunk_offset_ = 0;
 };
@@ -166,6 +175,7 @@ void Pump::start(Launch& launch) {
     if (fd->is_open()) set_nonblocking(fd->get());
   }
   last_chunk_sent_ = Clock::now();
+  next_bite_ = start_ + kFirstBiteAfter;
 }
 
 // A traced child stops at its exec; from there on it stops again at its exit.
@@ -222,10 +232,34 @@ void drain(Fd& fd, std::string& sink) {
   }
 }
 
+// One read of a bite at most; closes `fd` at its end.
+void take_bite(Fd& fd, std::string& sink) {
+  char buffer[kBite];
+  const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+  if (n > 0) {
+    sink.append(buffer, static_cast<std::size_t>(n));
+  } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    fd.reset();
+  }
+}
+
+// The reader of a FullNonBlockingPipe.
+bool Pump::paced(const Fd& fd) const {
+  return (&fd == &b_.stdout_reader && request_.out == StdoutKind::FullNonBlockingPipe) ||
+         (&fd == &b_.stderr_reader && request_.err == StderrKind::FullNonBlockingPipe);
+}
+
+void Pump::drain_stream(Fd& fd, std::string& sink) {
+  if (!paced(fd)) return drain(fd, sink);
+  if (!fd.is_open() || Clock::now() < next_bite_) return;
+  take_bite(fd, sink);
+  next_bite_ = Clock::now() + kBitePause;
+}
+
 void Pump::drain_all() {
-  drain(b_.stdout_reader, result_.out);
+  drain_stream(b_.stdout_reader, result_.out);
   drain(b_.stdin_master, result_.stdin_terminal);
-  drain(b_.stderr_reader, result_.err);
+  drain_stream(b_.stderr_reader, result_.err);
 }
 
 void Pump::on_stop(int status) {
@@ -291,8 +325,11 @@ bool Pump::done() {
 
 void Pump::wait_for_events() {
   std::vector<pollfd> fds;
+  bool pacing = false;
   for (const Fd* fd : {&b_.stdout_reader, &b_.stderr_reader, &b_.stdin_master, &exit_fd_}) {
-    if (fd->is_open()) fds.push_back({fd->get(), POLLIN, 0});
+    if (!fd->is_open()) continue;
+    pacing = pacing || paced(*fd);
+    if (!paced(*fd) || Clock::now() >= next_bite_) fds.push_back({fd->get(), POLLIN, 0});
   }
   bool waiting_for_time = false;
   if (chunk_ < request_.input.size() && b_.stdin_writer.is_open()) {
@@ -301,9 +338,11 @@ void Pump::wait_for_events() {
     waiting_for_time = c.delay_ms > 0;
   }
   // Without a descriptor that tells of the exit, or with a delay or a trace
-  // stop to come, look again soon.
+  // stop to come, look again soon; a paced stream's next bite sooner still.
   const bool exit_shows = exit_fd_.is_open() && tracing_ == Tracing::Off;
-  poll(fds.data(), fds.size(), exit_shows && !waiting_for_time ? 100 : 10);
+  int wait_ms = exit_shows && !waiting_for_time ? 100 : 10;
+  if (pacing) wait_ms = 1;
+  poll(fds.data(), fds.size(), wait_ms);
 }
 
 void Pump::run(Launch& launch) {
@@ -341,6 +380,14 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
+std::string describe(const TerminalMode& mode) {
+  std::ostringstream text;
+  text << std::hex << "iflag " << mode.input_flags << ", oflag " << mode.output_flags << ", cflag "
+       << mode.control_flags << ", lflag " << mode.local_flags << ", c_cc";
+  for (char ch : mode.control_characters) text << ' ' << static_cast<unsigned>(static_cast<unsigned char>(ch));
+  return text.str();
+}
+
 RunResult run_matris(const RunRequest& request) {
   // A program that ends before all its input is written closes the pipe: the
   // runner's write then fails with EPIPE instead of killing the test.
@@ -350,8 +397,15 @@ RunResult run_matris(const RunRequest& request) {
     TempDir scratch;
     BoundHandles handles = bind_handles(request, scratch);
     Launch launch = launch_of(request, request.cwd.empty() ? scratch.path() : request.cwd);
+    result.filler = handles.filler;
     Pump(request, handles, result).run(launch);
     if (!handles.stdout_file.empty()) result.out = read_file(handles.stdout_file);
+    if (request.in == StdinKind::Terminal) {
+      // The master's copy kept to type on still tells the mode once every
+      // slave descriptor is closed.
+      result.stdin_mode_before = handles.stdin_mode;
+      result.stdin_mode_after = terminal_mode_of(handles.stdin_writer.get());
+    }
   } catch (const std::exception& e) {
     result.setup_error = e.what();
   }

@@ -3,6 +3,7 @@
 // every byte it writes, its exit status and whether a signal ended it.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +31,18 @@ enum class StdoutKind {
   Closed,          // descriptor 1 closed
   ReadOnlyFile,    // an empty regular file opened for reading only
   WidowedPipe,     // a pipe whose read end is closed before the start
+  // A pipe full and non-blocking, read slowly (see below).
+  FullNonBlockingPipe,
 };
 
+// FullNonBlockingPipe: a pipe that is non-blocking on the program's side and
+// full before the start (RunResult::filler), read only after a while and
+// then in small bites with pauses, so that the program's writes meet EAGAIN
+// again and again.
 enum class StderrKind {
   Pipe,
   Closed,
+  FullNonBlockingPipe,
 };
 
 // One piece of input. When `after` is not empty, the bytes are sent only once
@@ -47,6 +55,32 @@ struct InputChunk {
   int delay_ms = 0;
 };
 
+// The modes a terminal on standard input can start in. Echo is off in each,
+// so that the terminal shows only what the program writes.
+enum class TerminalSetting {
+  Typing,    // canonical lines, signals from the keyboard, Ctrl+V quoting the next key
+  KeyByKey,  // as Typing, but not canonical: each key as it comes (stty -icanon min 1 time 0)
+  Polling,   // as KeyByKey, but a read returns at once, with nothing when no key came (min 0 time 0)
+  // Raw mode (no line editing, no CR-to-LF mapping, no signals), as a
+  // console emulator such as Wine's sets it once it reads: keys typed before
+  // that arrive unchanged.
+  Raw,
+};
+
+// A terminal's mode as tcgetattr gives it: its flags and control characters.
+struct TerminalMode {
+  unsigned long input_flags = 0;
+  unsigned long output_flags = 0;
+  unsigned long control_flags = 0;
+  unsigned long local_flags = 0;
+  std::string control_characters;
+  bool operator==(const TerminalMode&) const = default;
+};
+
+// The mode in hexadecimal, for messages.
+std::string describe(const TerminalMode& mode);
+inline void PrintTo(const TerminalMode& mode, std::ostream* out) { *out << describe(mode); }
+
 struct RunRequest {
   StdinKind in = StdinKind::Pipe;
   StdoutKind out = StdoutKind::Pipe;
@@ -54,6 +88,8 @@ struct RunRequest {
   std::vector<InputChunk> input;
   // StdinKind::File: this existing file instead of one holding the input.
   std::string stdin_file;
+  // StdoutKind::File: this file, made empty, instead of one of the runner's.
+  std::string stdout_file;
   // StdinKind::Pipe: the whole input and the pipe's end are in the pipe
   // before the program starts (at most a pipe's capacity), so that every
   // read takes what it asks for.
@@ -67,10 +103,8 @@ struct RunRequest {
   std::vector<std::string> command;
   // Words put in front of the command, such as a tracer and its options.
   std::vector<std::string> prefix;
-  // Standard input's terminal starts in raw mode (no line editing, no
-  // CR-to-LF mapping, no signals), as a console emulator such as Wine's
-  // sets it once it reads: keys typed before that arrive unchanged.
-  bool raw_terminal = false;
+  // How standard input's terminal is set when the program starts.
+  TerminalSetting terminal = TerminalSetting::Typing;
   // Standard input's pipe is non-blocking on the program's side.
   bool nonblocking_stdin = false;
   // The started process is traced to read its peak resident memory as it
@@ -83,6 +117,10 @@ struct RunResult {
   std::string out;             // standard output (terminal, pipe or file)
   std::string err;             // standard error
   std::string stdin_terminal;  // what appeared on stdin's terminal when it is not stdout's
+  // Standard input a terminal: its mode as set for the start, and as the
+  // run left it (once the program and all it started have ended).
+  TerminalMode stdin_mode_before;
+  TerminalMode stdin_mode_after;
   bool timed_out = false;
   bool exited = false;
   int exit_code = -1;
@@ -91,6 +129,9 @@ struct RunResult {
   double seconds = 0;         // from the start of the process to its reaped end
   long peak_memory_kib = -1;  // with RunRequest::peak_memory: VmHWM at the exit
   std::string setup_error;    // the runner itself failed; the run did not happen
+  // What the runner put in a FullNonBlockingPipe before the start; that
+  // stream's bytes begin with it.
+  std::string filler;
 };
 
 // The program to start: MATRIS_PROGRAM or the path built with the tests,

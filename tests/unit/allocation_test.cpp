@@ -23,9 +23,9 @@ struct AllocationCase {
   std::string absent;  // text that must not have been written
 };
 
-const std::string heap = unit::report(6700, unit::Kind::None);
-const std::string out_of_memory = unit::report(6717, unit::Kind::None);
-const std::string temporary = unit::report(6763, unit::Kind::None);
+const std::string heap = matris_test::report(6700, matris_test::Kind::None);
+const std::string out_of_memory = matris_test::report(6717, matris_test::Kind::None);
+const std::string temporary = matris_test::report(6763, matris_test::Kind::None);
 const std::string last_prompt = matris_test::prompt(2, 2);
 const std::string& last_row = matris_test::kReferenceRow2;
 const std::string first_heading = matris_test::kFirstMatrixHeading;
@@ -78,7 +78,7 @@ TEST_F(AllocationTest, EachAllocationFailingInTurn) {
       if (h.shared() != c.console) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
-      set_devices(h.stdin_device, h.stdout_device);
+      unit::use_handles(h);
       unit::queue_reference_input(h.stdin_device);
       fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
 
@@ -113,7 +113,7 @@ TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
   for (const Handles& h : all_handles) {
     SCOPED_TRACE(h.name);
     restart();
-    set_devices(h.stdin_device, h.stdout_device);
+    unit::use_handles(h);
     unit::queue_reference_input(h.stdin_device);
     const std::size_t count = allocation_index(Step::PauseMessage, h.shared()) + 1;
     // An allocation past the last one listed would fail and end the run.

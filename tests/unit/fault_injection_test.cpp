@@ -1,6 +1,7 @@
 // Faults injected into a whole 1..8 dialogue over the fake back end: every
-// write request failing in turn with every kind of failure, and every read
-// ending or failing in turn. The expectation for each request comes from the
+// write request failing in turn with every kind of failure, every read
+// ending or failing in turn, and a 0x1A line arriving with the line before
+// it, from a file and through a pipe. The expectation for each request comes from the
 // model of the line rules (line_rules.h), which says what each write request
 // is (a record's text, a record's leading line end, the line end of an input
 // statement, the pause's line end or its message, the final line end) and
@@ -77,7 +78,7 @@ TEST_F(FaultInjectionTest, ModelMatchesTheReferenceRun) {
   for (const Handles& h : all_handles) {
     SCOPED_TRACE(h.name);
     restart();
-    set_devices(h.stdin_device, h.stdout_device);
+    unit::use_handles(h);
     queue_reference_input(h.stdin_device);
     EXPECT_EQ(run_program(), 0);
     const std::vector<LineEvent> events = model_run(h);
@@ -107,9 +108,9 @@ const FailureKind failure_kinds[] = {
 std::string record_text_report(WriteFailure failure) {
   switch (failure) {
     case WriteFailure::DiskFull:
-    case WriteFailure::None: return unit::report(6422, unit::Kind::Write);
+    case WriteFailure::None: return matris_test::write_error(6422);
     case WriteFailure::AccessDenied:
-    case WriteFailure::LockViolation: return unit::report(6421, unit::Kind::Write);
+    case WriteFailure::LockViolation: return matris_test::write_error(6421);
     case WriteFailure::Other: return "";
   }
   return "";
@@ -142,7 +143,7 @@ TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
         SCOPED_TRACE(std::string(h.name) + ": request " + std::to_string(request) + ", " + part_name(target.part) +
                      ", " + kind.name);
         restart();
-        set_devices(h.stdin_device, h.stdout_device);
+        unit::use_handles(h);
         queue_reference_input(h.stdin_device);
         const std::size_t asked = target.bytes.size();
         const std::size_t kept = kind.partial ? asked / 2 : 0;
@@ -225,7 +226,7 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
           SCOPED_TRACE(std::string(h.name) + ": " + fault.name + " at " +
                        (at_pause ? std::string("the pause") : "element " + std::to_string(read + 1)) + ", " + rf.name);
           restart();
-          set_devices(h.stdin_device, h.stdout_device);
+          unit::use_handles(h);
           for (std::size_t i = 0; i < read; ++i) queue_line(element_lines[i], h.stdin_device);
           fake::state().reads.push_back(fault.step);
 
@@ -241,7 +242,8 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
             expect_writes(writes_of(events, events.size()));
             continue;
           }
-          const std::string report = unit::report(fault.number, at_pause ? unit::Kind::Write : unit::Kind::Read);
+          const std::string report =
+              matris_test::report(fault.number, at_pause ? matris_test::Kind::Write : matris_test::Kind::Read);
           expected.push_back({StdHandle::Error, rf.fails ? "" : report});
           if (at.line_open) expected.push_back({StdHandle::Output, crlf});
           EXPECT_EQ(status, 1);
@@ -252,6 +254,43 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
         }
       }
       ++read;
+    }
+  }
+}
+
+// A 0x1A line that arrives in the read of the line before it. From a file
+// that read's third-last byte is 0x1A: the statement that makes the read
+// reports the end of the file, before it takes a value. Through a pipe each
+// line is a record of its own: the statement that would read the 0x1A line
+// reports it, as at a console, and the line before is read as usual.
+TEST_F(FaultInjectionTest, CtrlZLineInTheReadOfTheLineBeforeIt) {
+  for (const Handles& h : all_handles) {
+    if (h.stdin_device) continue;
+    const std::vector<LineEvent> events = model_run(h);
+    std::vector<std::size_t> reads;  // the events that read a line, in order
+    for (std::size_t e = 0; e < events.size(); ++e) {
+      if (!is_output_write(events[e])) reads.push_back(e);
+    }
+    // Line k (from 0) is the 0x1A line, the last one being the pause's.
+    for (std::size_t k = 1; k < reads.size(); ++k) {
+      const std::size_t at = reads[h.stdin_pipe ? k : k - 1];
+      const bool at_pause = events[at].part == Part::ReplyRead;
+      SCOPED_TRACE(std::string(h.name) + ": the 0x1A line after line " + std::to_string(k) + ", reported at " +
+                   (at_pause ? std::string("the pause") : "element " + std::to_string(h.stdin_pipe ? k + 1 : k)));
+      restart();
+      unit::use_handles(h);
+      for (std::size_t i = 0; i + 1 < k; ++i) queue_line(element_lines[i], false);
+      fake::queue_bytes(element_lines[k - 1] + "\n\x1a\r\n");
+
+      const std::int32_t status = run_program();
+
+      std::vector<fake::WriteRequest> expected = writes_of(events, at);
+      expected.push_back(
+          {StdHandle::Error, matris_test::report(6501, at_pause ? matris_test::Kind::Write : matris_test::Kind::Read)});
+      if (events[at].line_open) expected.push_back({StdHandle::Output, crlf});
+      EXPECT_EQ(status, 1);
+      expect_writes(expected);
+      EXPECT_EQ(fake::state().read_capacities.size(), k);
     }
   }
 }

@@ -23,9 +23,9 @@ const fake::ReadStep aborted = {Kind::Aborted, {}};
 
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
-const std::string end_of_file_report = unit::report(6501, unit::Kind::Read);
-const std::string read_failure_report = unit::report(6500, unit::Kind::Read);
-const std::string overflow_report = unit::report(6407, unit::Kind::Read);
+const std::string end_of_file_report = matris_test::read_error(6501);
+const std::string read_failure_report = matris_test::read_error(6500);
+const std::string overflow_report = matris_test::read_error(6407);
 
 struct RecordCase {
   const char* name;
@@ -80,6 +80,15 @@ const RecordCase record_cases[] = {
      {132}},
     {"redirected Ctrl+Z elsewhere in the read", false, {bytes("5\n" + blanks(126) + "\x1a   \n6\n")}, "", 5, {132}},
     {"console read aborted by an interrupt is made again", true, {aborted, bytes("5\r\n")}, "", 5, {132, 132}},
+    // Only a console read is cut short by an interrupt: a redirected read that
+    // the system aborts is a failed one, not made again.
+    {"redirected read aborted is a failed read", false, {aborted, bytes("5\n")}, read_failure_report, 0, {132}},
+    {"redirected read aborted inside a line",
+     false,
+     {bytes("4"), aborted, bytes("2\n")},
+     read_failure_report,
+     0,
+     {132, 131}},
     {"rest of an overflowing console line is dropped before the report",
      true,
      {bytes(blanks(200) + "5\r\n"), bytes("6\r\n")},
@@ -102,11 +111,12 @@ const RecordCase record_cases[] = {
     {"value straddling two reads", false, {bytes(blanks(129) + "12345\n")}, "", 12345, {132, 132}},
     {"redirected line longer than a read", false, {bytes(blanks(300) + "77\n")}, "", 77, {132, 132, 132}},
     {"redirected full read without LF is no overflow", false, {bytes(blanks(132) + "8\n")}, "", 8, {132, 132}},
-    {"rest of the line runs into the end of the file",
+    // The end of the file ends a full record's line as it ends a shorter one.
+    {"full record without a line end ends at the end of the file",
      false,
      {bytes("5" + blanks(131))},
-     end_of_file_report,
-     0,
+     "",
+     5,
      {132, 132}},
     {"redirected end of file", false, {end_of_file}, end_of_file_report, 0, {132}},
     {"redirected read failure", false, {failure}, read_failure_report, 0, {132}},
@@ -130,6 +140,65 @@ TEST_F(InputRecordTest, ReadsBehindOneElement) {
       EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
       EXPECT_EQ(err(), c.report);
     }
+    EXPECT_EQ(fake::state().read_capacities, c.requests);
+  }
+}
+
+// Through a pipe each record is one line, or a 132-byte piece of a longer
+// one counted from the line's start, whatever the reads held: what a read
+// brings past the line waits for the next record, and a read is made only
+// when nothing waits. Each case reads its elements in turn; a report, if
+// any, comes at the statement after them.
+struct PipeCase {
+  const char* name;
+  std::vector<fake::ReadStep> reads;
+  std::vector<std::int32_t> values;    // the elements read in turn
+  std::string report;                  // raised by the next statement, or empty
+  std::vector<std::int32_t> requests;  // the capacity of each read request
+};
+
+const PipeCase pipe_cases[] = {
+    {"a 0x1A line behind the first line waits for the next statement",
+     {bytes("5\n\x1a\r\n6\n")},
+     {5},
+     end_of_file_report,
+     {132}},
+    {"a line in pieces", {bytes("4"), bytes("2"), bytes("\n9\n")}, {42, 9}, "", {132, 132, 132}},
+    {"a line longer than a record, in pieces from its start",
+     {bytes("7\n" + blanks(131) + "12345\n8\n")},
+     {7, 12345, 8},
+     "",
+     {132, 132}},
+    {"a 0x1A line end in a record of its own", {bytes(blanks(129) + "1\x1a\r\n")}, {}, end_of_file_report, {132, 132}},
+    {"a 0x1A inside a line is a byte of it",
+     {bytes("1\x1a"
+            "23\n4\n")},
+     {1, 4},
+     end_of_file_report,
+     {132, 132}},
+    {"a last line without a line end", {bytes("42")}, {42}, end_of_file_report, {132, 132, 132}},
+    {"a full last line without a line end", {bytes("5" + blanks(131))}, {5}, end_of_file_report, {132, 132, 132}},
+    {"a read failing inside a line", {bytes("42"), failure}, {}, read_failure_report, {132, 132}},
+};
+
+TEST_F(InputRecordTest, PipeRecordsAreLines) {
+  for (const PipeCase& c : pipe_cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    set_devices(false, false);
+    fake::state().stdin_is_pipe = true;
+    for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
+    create_console_units();
+    for (std::int32_t value : c.values) {
+      std::int32_t element = -1;
+      read_integer_statement(element);
+      EXPECT_EQ(element, value);
+    }
+    if (!c.report.empty()) {
+      std::int32_t element = -1;
+      EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
+    }
+    EXPECT_EQ(err(), c.report);
     EXPECT_EQ(fake::state().read_capacities, c.requests);
   }
 }

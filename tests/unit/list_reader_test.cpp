@@ -65,7 +65,7 @@ TEST_F(ListReaderTest, OneElementFromEachInput) {
       std::int32_t element = sentinel;
       if (c.error != 0) {
         EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
-        EXPECT_EQ(err(), unit::report(c.error, unit::Kind::Read));
+        EXPECT_EQ(err(), matris_test::read_error(c.error));
         // The shared unit ended the prompt's line; an open record owes it another line end.
         EXPECT_EQ(out(), console && c.record == Record::Open ? "p\r\n\r\n" : "p\r\n");
         if (console) {

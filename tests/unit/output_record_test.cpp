@@ -33,7 +33,7 @@ class ConsoleUnitsTest : public ProgramTest {
   // Starts afresh with the handles `h` and `lines` waiting on standard input.
   void start(const Handles& h, const std::vector<std::string>& lines) {
     restart();
-    set_devices(h.stdin_device, h.stdout_device);
+    unit::use_handles(h);
     unit::queue_lines(lines, h.stdin_device);
     create_console_units();
   }
@@ -53,7 +53,7 @@ TEST_F(ConsoleUnitsTest, UnitsFollowTheKindsOfTheStandardHandles) {
     write_text_statement("abc");
     std::int32_t element = 0;
     EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
-    EXPECT_EQ(err(), unit::report(6101, unit::Kind::Read));
+    EXPECT_EQ(err(), matris_test::read_error(6101));
     EXPECT_EQ(unit::output_requests(), shared ? (Requests{"abc", "\r\n"}) : Requests{"abc"});
     EXPECT_EQ(fake::written_to(StdHandle::Input), "");
     EXPECT_EQ(fake::state().read_capacities.size(), 1u);
@@ -108,8 +108,8 @@ struct WriteFailureCase {
   std::string out;
 };
 
-const std::string disk_full = unit::report(6422, unit::Kind::Write);
-const std::string read_only = unit::report(6421, unit::Kind::Write);
+const std::string disk_full = matris_test::write_error(6422);
+const std::string read_only = matris_test::write_error(6421);
 
 const WriteFailureCase write_failure_cases[] = {
     {"disk full after part of the text", 2, 3, WriteFailure::DiskFull, 1, disk_full, "first\r\nsec\r\n"},
@@ -134,7 +134,7 @@ TEST_F(WriteFailureTest, FailedRecordWrites) {
     for (const WriteFailureCase& c : write_failure_cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
-      set_devices(h.stdin_device, h.stdout_device);
+      unit::use_handles(h);
       fake::state().write_faults.push_back({c.index, c.written, c.failure});
       create_console_units();
       register_exit_step(finish_console_io);

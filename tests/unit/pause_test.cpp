@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+
 #include "conio/console_unit.h"
 #include "conio/input_record.h"
 #include "conio/list_reader.h"
 #include "conio/list_writer.h"
+#include "process_reset.h"
 #include "program_fixture.h"
 #include "runtime/pause_with_message.h"
 #include "runtime/process_state.h"
@@ -102,6 +106,12 @@ const ConsoleReplyCase console_reply_cases[] = {
      true},
     {"Ctrl+Z is no error", {line("\x1a\r\n")}, none, "", {128}},
     {"an aborted read is made again", {aborted, aborted, line("dir\r\n")}, "dir", "", {128, 128, 128}},
+    {"on a device that is no terminal an aborted read is a failed one, an empty reply",
+     {aborted, line("dir\r\n")},
+     none,
+     "dir\r\n",
+     {128},
+     true},
     {"end of file is an empty reply", {no_bytes(fake::ReadStep::Kind::EndOfFile)}, none, "", {128}},
     {"a failed read is an empty reply", {no_bytes(fake::ReadStep::Kind::Failure)}, none, "", {128}},
 };
@@ -141,8 +151,8 @@ struct RedirectedReplyCase {
   char next;  // the byte the input continues with after the reply, 0 for none
 };
 
-const std::string end_of_file_report = unit::report(6501, unit::Kind::Write);
-const std::string read_failure_report = unit::report(6500, unit::Kind::Write);
+const std::string end_of_file_report = matris_test::write_error(6501);
+const std::string read_failure_report = matris_test::write_error(6500);
 
 const RedirectedReplyCase redirected_reply_cases[] = {
     {"the line after the last element", "ver\nZ", {}, "ver", "", 'Z'},
@@ -157,6 +167,9 @@ const RedirectedReplyCase redirected_reply_cases[] = {
     {"end of file", "", {}, none, end_of_file_report, 0},
     {"Ctrl+Z third from the end of a read", "", {line("\x1a\r\n")}, none, end_of_file_report, 0},
     {"read failure", "", {{fake::ReadStep::Kind::Failure, {}}}, none, read_failure_report, 0},
+    // Only a console read is cut short by an interrupt: elsewhere an aborted
+    // read is a failed one, not made again.
+    {"aborted read", "", {aborted, line("ver\n")}, none, read_failure_report, 0},
 };
 
 TEST_F(PauseTest, ReplyFromRedirectedInput) {
@@ -197,7 +210,7 @@ TEST_F(PauseTest, CopyOfTheMessageCannotBeObtained) {
   create_console_units();
   fake::state().failing_allocations.insert(fake::state().allocations);
   EXPECT_EQ(status_of([] { pause(); }), 1);
-  EXPECT_EQ(err(), unit::report(6700, unit::Kind::None));
+  EXPECT_EQ(err(), matris_test::report(6700, matris_test::Kind::None));
   EXPECT_EQ(out(), "");
   EXPECT_TRUE(fake::state().read_capacities.empty());
 }
@@ -225,7 +238,7 @@ struct ShellCase {
   std::vector<unit::Started> spawns;
   SpawnResult result;
   std::set<std::string> directories = {};  // exist where a program file would be
-  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the style's own
+  std::size_t longest_path = 0;            // the platform's limit; 0 keeps the fake's own
 };
 
 const SpawnResult ran_0 = {SpawnFailure::None, 0};
@@ -428,17 +441,23 @@ const ShellCase shell_cases[] = {
      12},
 };
 
+// The system as the case has it, on a fake back end just reset.
+void arrange(const ShellCase& c) {
+  if (c.windows)
+    fake::state().conventions = platform::windows_shell_conventions(fake::state().conventions.longest_path);
+  os_is_nt_family = c.nt;
+  fake::state().environment = c.environment;
+  fake::state().existing_files = c.files;
+  fake::state().spawn_results = c.results;
+  fake::state().directories = c.directories;
+  if (c.longest_path != 0) fake::state().conventions.longest_path = c.longest_path;
+}
+
 TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
   for (const ShellCase& c : shell_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    if (c.windows) fake::state().conventions = platform::windows_shell_conventions;
-    os_is_nt_family = c.nt;
-    fake::state().environment = c.environment;
-    fake::state().existing_files = c.files;
-    fake::state().spawn_results = c.results;
-    fake::state().directories = c.directories;
-    if (c.longest_path != 0) fake::state().conventions.longest_path = c.longest_path;
+    arrange(c);
 
     SpawnResult result = run_shell_command("dir");
     EXPECT_EQ(fake::state().existence_checks, c.checks);
@@ -448,6 +467,41 @@ TEST_F(PauseTest, FindingAndRunningTheInterpreter) {
       EXPECT_EQ(result.exit_code, c.result.exit_code);
     }
   }
+}
+
+// Every case again on a thread whose stack is 24 KiB, as small as a caller's
+// stack limit may leave the program: the search, the PATH search of
+// several directories included, puts no path buffer on the stack. The number
+// of cases that went otherwise than on the test's own stack.
+void* run_cases_on_this_stack(void* mismatches) {
+  for (const ShellCase& c : shell_cases) {
+    fake::reset();
+    reset_process_state();
+    arrange(c);
+    SpawnResult result = run_shell_command("dir");
+    const bool as_expected = fake::state().existence_checks == c.checks && unit::started_commands() == c.spawns &&
+                             result.failure == c.result.failure;
+    if (!as_expected) *static_cast<int*>(mismatches) += 1;
+  }
+  return nullptr;
+}
+
+// A stack overflow kills the child process in which the thread runs.
+[[noreturn]] void run_cases_on_a_small_stack() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int mismatches = 0;
+  pthread_t thread{};
+  if (pthread_attr_setstacksize(&attributes, 24 * 1024) != 0 ||
+      pthread_create(&thread, &attributes, run_cases_on_this_stack, &mismatches) != 0) {
+    std::_Exit(2);
+  }
+  pthread_join(thread, nullptr);
+  std::_Exit(mismatches == 0 ? 0 : 1);
+}
+
+TEST_F(PauseTest, InterpreterSearchFitsInASmallStack) {
+  EXPECT_EXIT(run_cases_on_a_small_stack(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Redirected input that a pipe hands over in pieces: the whole run gives
-// what the same bytes give when one read delivers them.
+// what the same bytes give when one read delivers them, 0x1A lines included,
+// each line being a record of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,12 +12,12 @@
 
 namespace {
 
-// The elements after the first: A(1,2)=2, A(2,1)=3, A(2,2)=4 and B the
-// identity, so that the first product row shows A(1,1) and 2.
-const std::string other_elements = "2\n3\n4\n1\n0\n0\n1\n";
-const std::string all_elements = "1\n" + other_elements;
+// The probe of element (1,1): the first product row shows A(1,1).
+using matris_test::kInputAfterFirstElement;
+using matris_test::probe_first_row;
 
-std::string first_row(std::int32_t value) { return matris_test::product_row(value, 2); }
+// The probe's eight elements, 1 for element (1,1), without a reply.
+const std::string all_elements = "1\n" + matris_test::typed(matris_test::kElementsAfterFirst);
 
 struct PiecesCase {
   const char* name;
@@ -26,29 +27,53 @@ struct PiecesCase {
   std::string command;              // the command run from the pause, or empty
 };
 
-const std::string invalid_integer = unit::report(6101, unit::Kind::Read);
-const std::string end_of_file_at_pause = unit::report(6501, unit::Kind::Write);
+const std::string invalid_integer = matris_test::read_error(6101);
+const std::string end_of_file_at_element = matris_test::read_error(6501);
+const std::string end_of_file_at_pause = matris_test::write_error(6501);
+const std::string blanks_140(140, ' ');
 
 const PiecesCase pieces_cases[] = {
-    {"inside a value", {"12", "34\n" + other_elements + "\n"}, first_row(1234), "", ""},
-    {"inside a quoted value", {"'", "'\n" + other_elements + "\n"}, first_row(0), "", ""},
-    {"inside a repeat count", {"1", "*7\n" + other_elements + "\n"}, first_row(7), "", ""},
-    {"inside a bad value", {"1", "x\n" + other_elements + "\n"}, "", invalid_integer, ""},
-    {"just before the LF", {"12", "\n" + other_elements + "\n"}, first_row(12), "", ""},
-    {"one byte at a time", {"1", "2", "3", "\n" + other_elements + "\n"}, first_row(123), "", ""},
+    {"inside a value", {"12", "34\n" + kInputAfterFirstElement}, probe_first_row(1234), "", ""},
+    {"inside a quoted value", {"'", "'\n" + kInputAfterFirstElement}, probe_first_row(0), "", ""},
+    {"inside a repeat count", {"1", "*7\n" + kInputAfterFirstElement}, probe_first_row(7), "", ""},
+    {"inside a bad value", {"1", "x\n" + kInputAfterFirstElement}, "", invalid_integer, ""},
+    {"just before the LF", {"12", "\n" + kInputAfterFirstElement}, probe_first_row(12), "", ""},
+    {"one byte at a time", {"1", "2", "3", "\n" + kInputAfterFirstElement}, probe_first_row(123), "", ""},
     {"a read filling 132 bytes",
-     {std::string(130, ' ') + "12", "34\n" + other_elements + "\n"},
-     first_row(1234),
+     {std::string(130, ' ') + "12", "34\n" + kInputAfterFirstElement},
+     probe_first_row(1234),
      "",
      ""},
     {"pieces filling 132 bytes",
-     {std::string(129, ' ') + "1", "2345\n" + other_elements + "\n"},
-     first_row(12345),
+     {std::string(129, ' ') + "1", "2345\n" + kInputAfterFirstElement},
+     probe_first_row(12345),
      "",
      ""},
-    {"at the pause reply", {all_elements + "rm -f a.b", "ak\n"}, first_row(1), "", "rm -f a.bak"},
-    {"at the end of the file", {all_elements + "ec", "ho"}, first_row(1), "", "echo"},
-    {"an element at the end of the file", {"1\n2\n3\n4\n1\n0\n0\n", "1"}, "", end_of_file_at_pause, ""},
+    {"at the pause reply", {all_elements + "rm -f a.b", "ak\n"}, probe_first_row(1), "", "rm -f a.bak"},
+    {"at the end of the file", {all_elements + "ec", "ho"}, probe_first_row(1), "", "echo"},
+    // The last element, 1, in a read of its own and without its LF.
+    {"an element at the end of the file",
+     {all_elements.substr(0, all_elements.size() - 2), "1"},
+     "",
+     end_of_file_at_pause,
+     ""},
+    // A line whose third-last byte, counting its line end, is 0x1A ends the
+    // input where it stands, wherever the reads end.
+    {"behind a 0x1A line", {"1\n2\x1a\r\n", "3\n4\n1\n0\n0\n1\nab\n"}, "", end_of_file_at_element, ""},
+    {"around the CR of a 0x1A line", {"1\n2\x1a", "\r", "\n3\n4\n1\n0\n0\n1\nab\n"}, "", end_of_file_at_element, ""},
+    {"before a 0x1A line after the reply", {all_elements + "a", "b\n", "\x1a\r\n"}, probe_first_row(1), "", "ab"},
+    {"inside a 0x1A reply", {all_elements + "\x1a\r", "\n"}, "", end_of_file_at_pause, ""},
+    {"around a 0x1A inside a value", {"1", "\x1a", "23\n" + kInputAfterFirstElement}, probe_first_row(1), "", ""},
+    {"inside a long line ending as a 0x1A line",
+     {blanks_140, "5\x1a\r\n" + kInputAfterFirstElement},
+     "",
+     end_of_file_at_element,
+     ""},
+    {"a long line whose LF is a record of its own",
+     {blanks_140.substr(0, 129) + "5\x1a\r", "\n" + kInputAfterFirstElement},
+     "",
+     end_of_file_at_element,
+     ""},
 };
 
 class ReadPiecesTest : public ProgramTest {
@@ -63,6 +88,7 @@ class ReadPiecesTest : public ProgramTest {
   Run run(const std::vector<std::string>& reads) {
     restart();
     set_devices(false, false);
+    fake::state().stdin_is_pipe = true;
     unit::install_recording_interpreter(0);
     for (const std::string& bytes : reads) fake::queue_bytes(bytes);
     return Run{run_program(), out(), err(), unit::started_commands()};

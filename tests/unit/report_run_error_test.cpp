@@ -2,6 +2,8 @@
 // the status with which they end the process.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,9 +11,11 @@
 
 #include "conio/console_unit.h"
 #include "conio/list_writer.h"
+#include "program_error_codes.h"
 #include "program_fixture.h"
 #include "runtime/exit_program.h"
 #include "runtime/finish_console_io.h"
+#include "runtime/process_state.h"
 #include "runtime/report_run_error.h"
 #include "unit_support.h"
 
@@ -19,23 +23,25 @@ namespace {
 
 using ReportRunErrorTest = ProgramTest;
 
-// The tests' table of errors is the program's: the same numbers in the same order.
+// The tests' table of errors is the program's: the same numbers in the same
+// order, the program's found by asking each number for its message.
 TEST(RunErrorTable, EveryCodeOfTheProgramHasItsMessage) {
   std::vector<int> program_numbers;
-  for (RunErrorCode code : all_run_error_codes) program_numbers.push_back(static_cast<int>(code));
+  for (RunErrorCode code : matris_test::program_error_codes()) program_numbers.push_back(static_cast<int>(code));
   std::vector<int> table_numbers;
-  for (const matris_test::ErrorText& e : matris_test::error_texts) table_numbers.push_back(e.number);
+  for (const matris_test::ErrorText& e : matris_test::kErrorTexts) table_numbers.push_back(e.number);
   EXPECT_EQ(program_numbers, table_numbers);
 }
 
 TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
-  const std::pair<IoStatementKind, unit::Kind> kinds[] = {{IoStatementKind::Read, unit::Kind::Read},
-                                                          {IoStatementKind::Write, unit::Kind::Write},
-                                                          {IoStatementKind::NoStatement, unit::Kind::None}};
-  for (const matris_test::ErrorText& e : matris_test::error_texts) {
+  const std::pair<IoStatementKind, matris_test::Kind> kinds[] = {
+      {IoStatementKind::Read, matris_test::Kind::Read},
+      {IoStatementKind::Write, matris_test::Kind::Write},
+      {IoStatementKind::NoStatement, matris_test::Kind::None}};
+  for (const matris_test::ErrorText& e : matris_test::kErrorTexts) {
     for (const auto& kind_pair : kinds) {
       const IoStatementKind kind = kind_pair.first;
-      const unit::Kind expected_kind = kind_pair.second;
+      const matris_test::Kind expected_kind = kind_pair.second;
       SCOPED_TRACE(std::to_string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
       restart();
       set_devices(false, false);
@@ -43,7 +49,7 @@ TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
       const ConsoleUnit* unit = kind == IoStatementKind::NoStatement ? nullptr : console_unit;
       const auto code = static_cast<RunErrorCode>(e.number);
       EXPECT_EQ(status_of([&] { report_run_error(code, kind, unit); }), 1);
-      EXPECT_EQ(err(), unit::report(e.number, expected_kind));
+      EXPECT_EQ(err(), matris_test::report(e.number, expected_kind));
       EXPECT_EQ(out(), "");
     }
   }
@@ -92,8 +98,17 @@ TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
     writer.finish();
     EXPECT_EQ(status_of([status] { exit_program(status); }), status);
     EXPECT_EQ(out(), "ab\r\n");
-    EXPECT_EQ(err(), unit::report(6422, unit::Kind::Write));
+    EXPECT_EQ(err(), matris_test::write_error(6422));
   }
+}
+
+// The exit steps' list is fixed: a step past it is a programmer error that
+// ends the process at once, in every build, instead of going unrun.
+using ExitStepsDeathTest = ProgramTest;
+
+TEST_F(ExitStepsDeathTest, StepPastTheListAborts) {
+  for (std::size_t i = 0; i < ExitSteps::capacity; ++i) register_exit_step([] {});
+  EXPECT_EXIT(register_exit_step([] {}), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace

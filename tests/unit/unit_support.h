@@ -12,9 +12,6 @@
 
 namespace unit {
 
-using matris_test::Kind;
-using matris_test::report;
-
 // The bytes of every write request made so far to standard output, in order.
 inline std::vector<std::string> output_requests() {
   std::vector<std::string> requests;
@@ -44,14 +41,23 @@ inline void queue_reference_input(bool console) {
   queue_lines(lines, console);
 }
 
-// An arrangement of the standard handles: each a character device or not.
-// Unless both are, the program has a separate output unit.
+// An arrangement of the standard handles: each a character device or not,
+// and redirected standard input a regular file or a pipe. Unless both
+// handles are devices, the program has a separate output unit.
 struct Handles {
   const char* name;
   bool stdin_device;
   bool stdout_device;
+  bool stdin_pipe = false;
   bool shared() const { return stdin_device && stdout_device; }
 };
+
+// Gives the fake back end the handles of `h`.
+inline void use_handles(const Handles& h) {
+  fake::state().stdin_is_device = h.stdin_device;
+  fake::state().stdout_is_device = h.stdout_device;
+  fake::state().stdin_is_pipe = h.stdin_pipe;
+}
 
 // A command the program started: the file, the name it was given, the switch
 // and the command text.
@@ -94,9 +100,11 @@ inline std::vector<Started> recorder_runs(const std::vector<std::string>& comman
 
 inline constexpr Handles all_handles[] = {
     {"both on the console", true, true},
-    {"both redirected", false, false},
+    {"input from a file, output redirected", false, false},
     {"input from the console, output redirected", true, false},
-    {"input redirected, output to the console", false, true},
+    {"input from a file, output to the console", false, true},
+    {"input from a pipe, output redirected", false, false, true},
+    {"input from a pipe, output to the console", false, true, true},
 };
 
 }  // namespace unit

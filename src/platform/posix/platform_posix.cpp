@@ -6,12 +6,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor_io.h"
+#include "platform/posix/terminal_input.h"
 #include "platform/shell_conventions.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves declaring it to the program
@@ -20,74 +21,6 @@ namespace platform {
 namespace {
 
 int fd_of(StdHandle handle) { return static_cast<int>(handle); }
-
-// A terminal on standard input stands for the console: each read hands over
-// one line ending in LF, which is delivered ending in CR LF, as is a line
-// that the end-of-file key ended after some characters. When only the CR
-// fits the request, the LF is held back for the next one.
-struct TerminalInput {
-  bool known = false;
-  bool is_terminal = false;
-  bool lf_held = false;
-};
-TerminalInput terminal_input;
-
-bool stdin_is_terminal() {
-  if (!terminal_input.known) {
-    terminal_input.is_terminal = isatty(0) == 1;
-    terminal_input.known = true;
-  }
-  return terminal_input.is_terminal;
-}
-
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-enum class Readiness { ForReading, ForWriting };
-
-// Waits until a non-blocking descriptor is ready, or shows a condition that
-// the next call turns into its result; false when poll itself fails.
-bool wait_until_ready(int fd, Readiness readiness) {
-  pollfd entry{};
-  entry.fd = fd;
-  entry.events = readiness == Readiness::ForReading ? POLLIN : POLLOUT;
-  for (;;) {
-    if (poll(&entry, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-std::int32_t plain_read(int fd, std::uint8_t* buffer, std::int32_t capacity) {
-  for (;;) {
-    ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
-    if (n >= 0) return static_cast<std::int32_t>(n);
-    if (would_block(errno)) {
-      if (!wait_until_ready(fd, Readiness::ForReading)) return -1;
-    } else if (errno != EINTR) {
-      return -1;
-    }
-  }
-}
-
-std::int32_t terminal_read(std::uint8_t* buffer, std::int32_t capacity) {
-  if (terminal_input.lf_held) {
-    terminal_input.lf_held = false;
-    buffer[0] = '\n';
-    return 1;
-  }
-  std::int32_t n = plain_read(0, buffer, capacity);
-  if (n <= 0) return n;
-  bool ended_by_enter = buffer[n - 1] == '\n';
-  if (!ended_by_enter && n == capacity) return n;  // the line goes on past the request
-  // A typed line of `chars` characters, ended by Enter or by the end-of-file key: CR LF ends it.
-  std::int32_t chars = ended_by_enter ? n - 1 : n;
-  buffer[chars] = '\r';
-  if (chars + 1 < capacity) {
-    buffer[chars + 1] = '\n';
-    return chars + 2;
-  }
-  terminal_input.lf_held = true;
-  return chars + 1;
-}
 
 ReadResult read_result_of(std::int32_t n) {
   if (n > 0) return {n, ReadOutcome::Delivered};
@@ -153,19 +86,29 @@ bool is_character_device(StdHandle handle) {
   if (handle == StdHandle::Input) {
     // Only a usable character device can be a terminal: asked here, once, so
     // that no read ever has to ask the terminal again.
-    terminal_input.is_terminal = usable && device && isatty(0) == 1;
-    terminal_input.known = true;
+    if (usable && device) {
+      posix::classify_terminal_input();
+    } else {
+      posix::note_no_terminal_input();
+    }
   }
   return device;
 }
 
-ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
-  if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
-  if (handle == StdHandle::Input && stdin_is_terminal()) return read_result_of(terminal_read(buffer, capacity));
-  return read_result_of(plain_read(fd_of(handle), buffer, capacity));
+bool is_regular_file(StdHandle handle) {
+  struct stat info {};
+  return fstat(fd_of(handle), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool input_is_terminal() { return stdin_is_terminal(); }
+ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
+  if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
+  if (handle == StdHandle::Input && posix::stdin_is_terminal()) {
+    return read_result_of(posix::read_terminal(buffer, capacity));
+  }
+  return read_result_of(posix::read_descriptor(fd_of(handle), buffer, capacity));
+}
+
+bool input_is_terminal() { return posix::stdin_is_terminal(); }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   int fd = fd_of(handle);
@@ -176,8 +119,8 @@ WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int3
       written += static_cast<std::int32_t>(n);
     } else if (n == 0) {
       return {written, WriteFailure::None};
-    } else if (would_block(errno)) {
-      if (!wait_until_ready(fd, Readiness::ForWriting)) return {written, WriteFailure::Other};
+    } else if (posix::would_block(errno)) {
+      if (!posix::wait_until_ready(fd, posix::Readiness::ForWriting)) return {written, WriteFailure::Other};
     } else if (errno != EINTR) {
       return {written, failure_of(errno, fd)};
     }
@@ -224,9 +167,9 @@ void release_memory(void* memory) { std::free(memory); }
 
 void exit_process(std::int32_t status) { _exit(status); }
 
-// The shared table states the limit as a number; it must be this system's.
-static_assert(posix_shell_conventions.longest_path == PATH_MAX - 1);
+// The longest path this system's calls take: PATH_MAX less the terminating zero byte.
+constexpr ShellConventions conventions = posix_shell_conventions(PATH_MAX - 1);
 
-const ShellConventions& shell_conventions() { return posix_shell_conventions; }
+const ShellConventions& shell_conventions() { return conventions; }
 
 }  // namespace platform

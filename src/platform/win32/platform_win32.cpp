@@ -70,26 +70,94 @@ const char* environment_block() {
   return block;
 }
 
+// Whether `text` holds a blank or a tab, which would split it on a command line.
+bool holds_blank(const char* text) { return std::strpbrk(text, " \t") != nullptr; }
+
 // The command line "name switch text"; CreateProcessA may write into it, so
-// it is a buffer of our own. nullptr when no memory can be had.
+// it is a buffer of our own. A name that holds a blank or a tab is quoted,
+// as the interpreter's own parsing needs to find its name whole; any other
+// goes as supplied. nullptr when no memory can be had.
 char* joined_command_line(const CommandArguments& arguments) {
   const char* parts[] = {arguments.program_name, arguments.switch_text, arguments.command_text};
-  std::size_t size = 0;
+  const bool quoted = holds_blank(arguments.program_name);
+  std::size_t size = quoted ? 2 : 0;
   for (const char* part : parts) size += std::strlen(part) + 1;
   char* line = static_cast<char*>(allocate_memory(size));
   if (line == nullptr) return nullptr;
   char* end = line;
-  bool first = true;
-  for (const char* part : parts) {
+  for (std::size_t i = 0; i < 3; ++i) {
     // Each part after the first follows a blank, also when the first is empty.
-    if (!first) *end++ = ' ';
-    first = false;
-    std::size_t length = std::strlen(part);
-    std::memcpy(end, part, length);
+    if (i > 0) *end++ = ' ';
+    const bool quote = quoted && i == 0;
+    if (quote) *end++ = '"';
+    std::size_t length = std::strlen(parts[i]);
+    std::memcpy(end, parts[i], length);
     end += length;
+    if (quote) *end++ = '"';
   }
   *end = '\0';
   return line;
+}
+
+enum class Direction { Read, Write };
+
+// What the transfers on a standard handle learn of it as they go.
+struct TransferState {
+  bool overlapped_file = false;  // a disk file opened for overlapped I/O
+  ULONGLONG read_offset = 0;     // where the next read of such a file starts
+};
+
+TransferState& transfer_state(StdHandle handle) {
+  static TransferState states[3];
+  return states[static_cast<std::size_t>(handle)];
+}
+
+// The position an OVERLAPPED names on a disk file opened for overlapped I/O,
+// which keeps no file pointer for us: a write goes to the end of the file, as
+// on a file opened for appending, and a read where the last one ended.
+void set_file_position(OVERLAPPED& overlapped, StdHandle handle, Direction direction) {
+  if (direction == Direction::Write) {
+    overlapped.Offset = 0xFFFFFFFFu;
+    overlapped.OffsetHigh = 0xFFFFFFFFu;
+    return;
+  }
+  const ULONGLONG offset = transfer_state(handle).read_offset;
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+}
+
+// One transfer with an OVERLAPPED of its own and an event of our own, waited
+// for until it has ended. The event's handle goes into the OVERLAPPED with
+// its low-order bit set, which keeps the completion out of any I/O completion
+// port that whoever handed the handle on has bound it to: a packet there
+// would carry the address of our OVERLAPPED into that process. A call that
+// returns TRUE has ended, and its own count is the count. A message longer
+// than the request (ERROR_MORE_DATA) is a delivered read of what fits, and
+// the end of an overlapped disk file (ERROR_HANDLE_EOF) is a read of no byte.
+template <typename Start>
+BOOL overlapped_transfer(StdHandle handle, Direction direction, DWORD* done, Start start) {
+  static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (event == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  OVERLAPPED overlapped;
+  std::memset(&overlapped, 0, sizeof overlapped);
+  overlapped.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<ULONG_PTR>(event) | 1u);
+  const bool disk = file_type_of(handle) == FILE_TYPE_DISK;
+  if (disk) set_file_position(overlapped, handle, direction);
+  BOOL ended = start(done, &overlapped);
+  DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+  if (error == ERROR_IO_PENDING || error == ERROR_MORE_DATA) {
+    if (error == ERROR_IO_PENDING) WaitForSingleObject(event, INFINITE);
+    ended = GetOverlappedResult(system_handle(handle), &overlapped, done, TRUE);
+    error = ended ? ERROR_SUCCESS : GetLastError();
+  }
+  if (error == ERROR_HANDLE_EOF) *done = 0;
+  if (error == ERROR_MORE_DATA || error == ERROR_HANDLE_EOF) ended = TRUE;
+  if (ended && disk && direction == Direction::Read) transfer_state(handle).read_offset += *done;
+  SetLastError(error);
+  return ended;
 }
 
 // One ReadFile or WriteFile whose transfer has ended when it returns, with
@@ -98,29 +166,33 @@ char* joined_command_line(const CommandArguments& arguments) {
 // opened it for overlapped I/O: a call on it without an OVERLAPPED waits on
 // the handle, which another transfer on the same pipe end also signals, and
 // then returns while its own transfer is still under way, with a count that
-// is not its own. So a pipe gets an OVERLAPPED with an event of our own and
-// the call waits for its own transfer. Consoles and disk files go as they are
-// (an OVERLAPPED would set a disk file's position; an overlapped disk handle
-// refuses a call without one, which is then a failed request).
+// is not its own. So a pipe always goes as an overlapped transfer. Consoles
+// and disk files go as they are (an OVERLAPPED would set a disk file's
+// position); a disk file opened for overlapped I/O refuses a call without an
+// OVERLAPPED (ERROR_INVALID_PARAMETER), and from then on goes as an
+// overlapped transfer too.
 template <typename Start>
-BOOL whole_transfer(StdHandle handle, DWORD* done, Start start) {
+BOOL whole_transfer(StdHandle handle, Direction direction, DWORD* done, Start start) {
   *done = 0;
-  if (file_type_of(handle) != FILE_TYPE_PIPE) return start(done, nullptr);
-  static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (event == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-  OVERLAPPED overlapped;
-  std::memset(&overlapped, 0, sizeof overlapped);
-  overlapped.hEvent = event;
-  BOOL ended = start(nullptr, &overlapped);
-  if (ended || GetLastError() == ERROR_IO_PENDING)
-    ended = GetOverlappedResult(system_handle(handle), &overlapped, done, TRUE);
-  // With an OVERLAPPED the end of a pipe's data is an error; without one, a
-  // success with no bytes.
-  if (!ended && GetLastError() == ERROR_HANDLE_EOF) return TRUE;
-  return ended;
+  const DWORD type = file_type_of(handle);
+  TransferState& state = transfer_state(handle);
+  if (type == FILE_TYPE_PIPE || state.overlapped_file) return overlapped_transfer(handle, direction, done, start);
+  const BOOL ended = start(done, nullptr);
+  if (ended || type != FILE_TYPE_DISK || GetLastError() != ERROR_INVALID_PARAMETER) return ended;
+  state.overlapped_file = true;
+  return overlapped_transfer(handle, direction, done, start);
+}
+
+// How long the program waits before it asks a non-blocking pipe again.
+constexpr DWORD not_ready_pause_ms = 10;
+
+// The next piece to offer a non-blocking (PIPE_NOWAIT) pipe that took
+// nothing of `asked` bytes: half of them, since Wine takes such a write only
+// when all of it fits; once a single byte finds no room, after a pause.
+std::int32_t smaller_piece(std::int32_t asked) {
+  if (asked > 1) return asked / 2;
+  Sleep(not_ready_pause_ms);
+  return 1;
 }
 
 }  // namespace
@@ -136,23 +208,31 @@ bool is_character_device(StdHandle handle) {
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
 }
 
+// A handle that is missing or invalid has the type FILE_TYPE_UNKNOWN.
+bool is_regular_file(StdHandle handle) { return file_type_of(handle) == FILE_TYPE_DISK; }
+
 // ReadFile never translates: CR, LF and Ctrl+Z arrive as they were sent.
 // Ctrl+C during a console read makes it return no byte with
 // ERROR_OPERATION_ABORTED while the default handler ends the process on
-// another thread: that is no end of the input.
+// another thread: that is no end of the input. The end of a pipe is
+// ERROR_BROKEN_PIPE; an empty non-blocking (PIPE_NOWAIT) pipe answers
+// ERROR_NO_DATA at once, and is asked again after a pause.
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
-  DWORD delivered = 0;
   HANDLE system = system_handle(handle);
-  SetLastError(ERROR_SUCCESS);  // a successful call leaves the last error as it was
-  BOOL done = whole_transfer(handle, &delivered, [&](DWORD* count, OVERLAPPED* overlapped) {
-    return ReadFile(system, buffer, static_cast<DWORD>(capacity), count, overlapped);
-  });
-  if (done && delivered > 0) return {static_cast<std::int32_t>(delivered), ReadOutcome::Delivered};
-  DWORD error = GetLastError();
-  if (error == ERROR_OPERATION_ABORTED) return {0, ReadOutcome::Aborted};
-  if (done || error == ERROR_BROKEN_PIPE) return {0, ReadOutcome::EndOfFile};
-  return {0, ReadOutcome::Failed};
+  for (;;) {
+    DWORD delivered = 0;
+    SetLastError(ERROR_SUCCESS);  // a successful call leaves the last error as it was
+    BOOL done = whole_transfer(handle, Direction::Read, &delivered, [&](DWORD* count, OVERLAPPED* overlapped) {
+      return ReadFile(system, buffer, static_cast<DWORD>(capacity), count, overlapped);
+    });
+    if (done && delivered > 0) return {static_cast<std::int32_t>(delivered), ReadOutcome::Delivered};
+    DWORD error = GetLastError();
+    if (error == ERROR_OPERATION_ABORTED) return {0, ReadOutcome::Aborted};
+    if (done || error == ERROR_BROKEN_PIPE) return {0, ReadOutcome::EndOfFile};
+    if (error != ERROR_NO_DATA || file_type_of(handle) != FILE_TYPE_PIPE) return {0, ReadOutcome::Failed};
+    Sleep(not_ready_pause_ms);
+  }
 }
 
 bool input_is_terminal() {
@@ -160,18 +240,26 @@ bool input_is_terminal() {
   return GetConsoleMode(system_handle(StdHandle::Input), &mode) != 0;
 }
 
+// A pipe that takes no byte of a write is a non-blocking one without room
+// yet (a pipe that waits takes every byte before it returns): the rest is
+// offered again, in smaller pieces, until it goes.
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   HANDLE system = system_handle(handle);
   std::int32_t written = 0;
+  std::int32_t piece = count;
   while (written < count) {
     DWORD done = 0;
-    if (!whole_transfer(handle, &done, [&](DWORD* count_done, OVERLAPPED* overlapped) {
-          return WriteFile(system, bytes + written, static_cast<DWORD>(count - written), count_done, overlapped);
+    const std::int32_t asked = piece < count - written ? piece : count - written;
+    if (!whole_transfer(handle, Direction::Write, &done, [&](DWORD* count_done, OVERLAPPED* overlapped) {
+          return WriteFile(system, bytes + written, static_cast<DWORD>(asked), count_done, overlapped);
         })) {
       return {written, write_failure_of(GetLastError())};
     }
-    if (done == 0) return {written, WriteFailure::None};
     written += static_cast<std::int32_t>(done);
+    piece = count - written;
+    if (done > 0) continue;
+    if (file_type_of(handle) != FILE_TYPE_PIPE) return {written, WriteFailure::None};
+    piece = smaller_piece(asked);
   }
   return {written, WriteFailure::None};
 }
@@ -228,6 +316,10 @@ void release_memory(void* memory) {
 
 void exit_process(std::int32_t status) { ExitProcess(static_cast<UINT>(status)); }
 
-const ShellConventions& shell_conventions() { return windows_shell_conventions; }
+// The longest path a call of Windows takes; GetFileAttributesA itself refuses
+// a path beyond MAX_PATH unless the system lifts that limit.
+constexpr ShellConventions conventions = windows_shell_conventions(32767);
+
+const ShellConventions& shell_conventions() { return conventions; }
 
 }  // namespace platform

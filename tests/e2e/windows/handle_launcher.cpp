@@ -1,16 +1,35 @@
 // Starts a program with standard handles that a Unix parent cannot give a
 // Windows program, and exits with the program's exit code:
-//   handle_launcher.exe STDIN STDOUT PROGRAM
+//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line]
 // STDIN:  inherit         the launcher's own standard input
 //         none            no standard input handle at all (NULL)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
 //                         launcher copies its own standard input into it
+//         port-pipe       a named pipe end opened for overlapped I/O and
+//                         bound to an I/O completion port of the launcher's,
+//                         as an asynchronous runtime binds its own pipes
+//         nowait-pipe     a named pipe end in non-blocking mode (PIPE_NOWAIT)
+//                         that the launcher fills late: it holds the input
+//                         back a while after it arrives
+//         message-pipe    a named pipe end in message mode: each piece of
+//                         input the launcher reads is one message
+//         overlapped-file stdin.txt in the working directory, opened for
+//                         overlapped I/O
 // STDOUT: inherit         the launcher's own standard output
 //         read-only       stdout.txt in the working directory, opened
 //                         GENERIC_READ only (made empty first)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
 //                         launcher copies what arrives to its own output
+//         port-pipe       as for STDIN, copied to the launcher's output
+//         nowait-pipe     a named pipe end in non-blocking mode, with a
+//                         buffer smaller than a record, that the launcher
+//                         drains late and slowly
+//         overlapped-file stdout.txt in the working directory, made empty
+//                         and opened for overlapped I/O
 // Standard error is always the launcher's own.
+// With a port-pipe, the launcher, once the program has ended, counts the
+// completion packets that reached its port and writes the count in decimal
+// to packets.txt in the working directory.
 // With read-line, the launcher, once the program has ended, makes one read
 // request of its own standard input and writes the bytes it gets to
 // next-line.txt in the working directory, as a shell reads its next command:
@@ -23,8 +42,8 @@
 // transfers move bytes of its own, which never reach the program or the
 // launcher's output.
 //
-// Exit codes of the launcher itself: 120 bad arguments, 121 a handle (or
-// next-line.txt) could not be made, 122 the program could not be started.
+// Exit codes of the launcher itself: 120 bad arguments, 121 a handle (or a
+// file of its own) could not be made, 122 the program could not be started.
 #include <windows.h>
 
 #include <cstring>
@@ -32,34 +51,56 @@
 namespace {
 
 constexpr DWORD kPipeBuffer = 64;
+// A non-blocking pipe's buffer: smaller than most records, so that a record
+// goes through only in pieces.
+constexpr DWORD kSmallPipeBuffer = 16;
 // The launcher's read on the program's input pipe, and its write on the
 // program's output pipe: more than the pipe holds, so that it stays pending.
 constexpr DWORD kRivalReadBytes = 16;
 constexpr DWORD kRivalWriteBytes = 4 * kPipeBuffer;
 
-enum class Mode { Inherit, None, OverlappedPipe, ReadOnly, Bad };
+enum class Mode { Inherit, None, OverlappedPipe, PortPipe, NowaitPipe, MessagePipe, OverlappedFile, ReadOnly, Bad };
 
 Mode mode_of(const char* text) {
-  if (std::strcmp(text, "inherit") == 0) return Mode::Inherit;
-  if (std::strcmp(text, "none") == 0) return Mode::None;
-  if (std::strcmp(text, "overlapped-pipe") == 0) return Mode::OverlappedPipe;
-  if (std::strcmp(text, "read-only") == 0) return Mode::ReadOnly;
+  struct Name {
+    const char* text;
+    Mode mode;
+  };
+  static const Name names[] = {{"inherit", Mode::Inherit},
+                               {"none", Mode::None},
+                               {"overlapped-pipe", Mode::OverlappedPipe},
+                               {"port-pipe", Mode::PortPipe},
+                               {"nowait-pipe", Mode::NowaitPipe},
+                               {"message-pipe", Mode::MessagePipe},
+                               {"overlapped-file", Mode::OverlappedFile},
+                               {"read-only", Mode::ReadOnly}};
+  for (const Name& name : names) {
+    if (std::strcmp(text, name.text) == 0) return name.mode;
+  }
   return Mode::Bad;
 }
 
-// A pipe whose program end is overlapped and inheritable; the launcher's end
-// is an ordinary synchronous handle.
+bool is_pipe(Mode mode) {
+  return mode == Mode::OverlappedPipe || mode == Mode::PortPipe || mode == Mode::NowaitPipe ||
+         mode == Mode::MessagePipe;
+}
+
+// A pipe whose program end (the server end) is inheritable and made as the
+// mode asks; the launcher's end is an ordinary synchronous handle.
 struct Pipe {
   HANDLE program_end = INVALID_HANDLE_VALUE;
   HANDLE launcher_end = INVALID_HANDLE_VALUE;
 };
 
-bool make_pipe(const char* name, bool program_reads, Pipe& pipe) {
+bool make_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  const DWORD direction = program_reads ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND;
-  pipe.program_end =
-      CreateNamedPipeA(name, direction | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1,
-                       kPipeBuffer, kPipeBuffer, 0, &inheritable);
+  DWORD open_mode = program_reads ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND;
+  if (mode == Mode::OverlappedPipe || mode == Mode::PortPipe) open_mode |= FILE_FLAG_OVERLAPPED;
+  DWORD pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
+  if (mode == Mode::NowaitPipe) pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (mode == Mode::MessagePipe) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
+  const DWORD buffer = mode == Mode::NowaitPipe ? kSmallPipeBuffer : kPipeBuffer;
+  pipe.program_end = CreateNamedPipeA(name, open_mode, pipe_mode, 1, buffer, buffer, 0, &inheritable);
   if (pipe.program_end == INVALID_HANDLE_VALUE) return false;
   pipe.launcher_end =
       CreateFileA(name, program_reads ? GENERIC_WRITE : GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -76,45 +117,60 @@ bool write_all(HANDLE file, const char* bytes, DWORD count) {
   return true;
 }
 
+// `count` bytes into a file of the working directory, made afresh.
+bool write_file(const char* name, const char* bytes, DWORD count) {
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = count == 0 || write_all(file, bytes, count);
+  CloseHandle(file);
+  return ok;
+}
+
 // The launcher's own pending transfers; they outlive the calls that start them.
 OVERLAPPED rival_read;
 OVERLAPPED rival_write;
 char rival_read_bytes[kRivalReadBytes];
 char rival_write_bytes[kRivalWriteBytes];
+Mode input_mode = Mode::Inherit;
+Mode output_mode = Mode::Inherit;
 Pipe input_pipe;
 Pipe output_pipe;
+HANDLE port = nullptr;
 
 // How long the launcher's own transfer stays the only one completed, while
 // the program's waits: a program that takes that completion for its own
-// returns within this time.
+// returns within this time. A non-blocking pipe stays empty, or full, as long.
 constexpr DWORD kSettleMilliseconds = 300;
 
-// Standard input into the program's pipe. The pending read of the launcher's
-// own is served first: it takes the bytes written ahead of the input, once
-// the input has begun to arrive (the program is reading by then).
+// Standard input into the program's pipe. On an overlapped pipe, the pending
+// read of the launcher's own is served first: it takes the bytes written
+// ahead of the input, once the input has begun to arrive (the program is
+// reading by then). A non-blocking pipe stays empty a while longer.
 DWORD WINAPI pump_input(void*) {
   char buffer[4096];
   bool first = true;
   DWORD got = 0;
   while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    if (first) {
+    if (first && input_mode == Mode::OverlappedPipe) {
       char filler[kRivalReadBytes];
       std::memset(filler, '#', sizeof filler);
       if (!write_all(input_pipe.launcher_end, filler, sizeof filler)) break;
-      Sleep(kSettleMilliseconds);
-      first = false;
     }
+    if (first && (input_mode == Mode::OverlappedPipe || input_mode == Mode::NowaitPipe)) Sleep(kSettleMilliseconds);
+    first = false;
+    // On a message pipe, each piece is one message.
     if (!write_all(input_pipe.launcher_end, buffer, got)) break;
   }
   CloseHandle(input_pipe.launcher_end);
   return 0;
 }
 
-// The program's pipe into standard output, without the launcher's own bytes,
-// which come first: they were queued before the program started. Reading
-// starts once the program's first write waits behind them (the pipe then holds
-// more than those bytes), or after five seconds.
-DWORD WINAPI pump_output(void*) {
+// On an overlapped pipe, the launcher's own bytes come first: they were
+// queued before the program started. Reading starts once the program's first
+// write waits behind them (the pipe then holds more than those bytes), or
+// after five seconds; then the launcher's own bytes alone are read, which
+// completes its write only.
+bool skip_rival_bytes() {
   for (int tries = 0; tries < 500; ++tries) {
     DWORD available = 0;
     if (!PeekNamedPipe(output_pipe.launcher_end, nullptr, 0, nullptr, &available, nullptr) ||
@@ -123,17 +179,39 @@ DWORD WINAPI pump_output(void*) {
     }
     Sleep(10);
   }
-  // The launcher's own bytes alone first, which completes its write only.
-  char buffer[4096];
+  char buffer[kRivalWriteBytes];
   DWORD got = 0;
   for (DWORD skip = kRivalWriteBytes; skip > 0; skip -= got) {
-    if (!ReadFile(output_pipe.launcher_end, buffer, skip, &got, nullptr) || got == 0) return 0;
+    if (!ReadFile(output_pipe.launcher_end, buffer, skip, &got, nullptr) || got == 0) return false;
   }
-  Sleep(kSettleMilliseconds);
-  while (ReadFile(output_pipe.launcher_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  return true;
+}
+
+// The program's pipe into standard output. A non-blocking pipe is left full
+// a while, and then read a few bytes at a time, slowly.
+DWORD WINAPI pump_output(void*) {
+  if (output_mode == Mode::OverlappedPipe && !skip_rival_bytes()) return 0;
+  if (output_mode == Mode::OverlappedPipe || output_mode == Mode::NowaitPipe) Sleep(kSettleMilliseconds);
+  char buffer[4096];
+  const DWORD piece = output_mode == Mode::NowaitPipe ? kSmallPipeBuffer : sizeof buffer;
+  DWORD got = 0;
+  while (ReadFile(output_pipe.launcher_end, buffer, piece, &got, nullptr) && got > 0) {
     if (!write_all(GetStdHandle(STD_OUTPUT_HANDLE), buffer, got)) break;
+    if (output_mode == Mode::NowaitPipe) Sleep(5);
   }
   return 0;
+}
+
+// The completion packets that reached the port, into packets.txt.
+bool record_packets() {
+  DWORD count = 0;
+  DWORD bytes = 0;
+  ULONG_PTR key = 0;
+  OVERLAPPED* overlapped = nullptr;
+  while (GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, 0) || overlapped != nullptr) ++count;
+  char text[16];
+  const int length = wsprintfA(text, "%lu", count);
+  return write_file("packets.txt", text, static_cast<DWORD>(length));
 }
 
 // The next line at the launcher's standard input into next-line.txt.
@@ -141,59 +219,76 @@ bool record_next_line() {
   char line[512];
   DWORD got = 0;
   if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), line, sizeof line, &got, nullptr)) got = 0;
-  HANDLE file = CreateFileA("next-line.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = got == 0 || write_all(file, line, got);
-  CloseHandle(file);
-  return ok;
+  return write_file("next-line.txt", line, got);
+}
+
+// A file of the working directory opened for overlapped I/O, inheritable.
+HANDLE overlapped_file(const char* name, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+// The program's end of a pipe as `mode` makes it; an overlapped pipe gets
+// the launcher's own pending transfer, a port pipe the port.
+HANDLE program_pipe_end(bool program_reads, Mode mode, Pipe& pipe) {
+  char name[64];
+  wsprintfA(name, "\\\\.\\pipe\\matris-e2e-%s-%lu", program_reads ? "in" : "out", GetCurrentProcessId());
+  if (!make_pipe(name, program_reads, mode, pipe)) return INVALID_HANDLE_VALUE;
+  if (mode == Mode::PortPipe) {
+    port = CreateIoCompletionPort(pipe.program_end, port, program_reads ? 1 : 2, 0);
+    if (port == nullptr) return INVALID_HANDLE_VALUE;
+  }
+  if (mode != Mode::OverlappedPipe) return pipe.program_end;
+  BOOL started = FALSE;
+  if (program_reads) {
+    started = ReadFile(pipe.program_end, rival_read_bytes, kRivalReadBytes, nullptr, &rival_read);
+  } else {
+    std::memset(rival_write_bytes, '#', sizeof rival_write_bytes);
+    started = WriteFile(pipe.program_end, rival_write_bytes, kRivalWriteBytes, nullptr, &rival_write);
+  }
+  if (started || GetLastError() != ERROR_IO_PENDING) return INVALID_HANDLE_VALUE;
+  return pipe.program_end;
+}
+
+// The program's standard input as `mode` makes it.
+HANDLE input_handle(Mode mode) {
+  if (mode == Mode::None) return nullptr;
+  if (mode == Mode::OverlappedFile) return overlapped_file("stdin.txt", GENERIC_READ, OPEN_EXISTING);
+  if (is_pipe(mode)) return program_pipe_end(true, mode, input_pipe);
+  return GetStdHandle(STD_INPUT_HANDLE);
+}
+
+// The program's standard output as `mode` makes it.
+HANDLE output_handle(Mode mode) {
+  if (mode == Mode::OverlappedFile) return overlapped_file("stdout.txt", GENERIC_WRITE, CREATE_ALWAYS);
+  if (is_pipe(mode)) return program_pipe_end(false, mode, output_pipe);
+  if (mode != Mode::ReadOnly) return GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!write_file("stdout.txt", "", 0)) return INVALID_HANDLE_VALUE;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  return CreateFileA("stdout.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "read-line") == 0)) return 120;
-  const Mode in = mode_of(argv[1]);
-  const Mode out = mode_of(argv[2]);
-  if (in == Mode::Bad || in == Mode::ReadOnly || out == Mode::Bad || out == Mode::None) return 120;
+  input_mode = mode_of(argv[1]);
+  output_mode = mode_of(argv[2]);
+  if (input_mode == Mode::Bad || input_mode == Mode::ReadOnly || output_mode == Mode::Bad ||
+      output_mode == Mode::None) {
+    return 120;
+  }
 
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdInput = input_handle(input_mode);
+  startup.hStdOutput = output_handle(output_mode);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-
-  char name[64];
-  if (in == Mode::None) startup.hStdInput = nullptr;
-  if (in == Mode::OverlappedPipe) {
-    wsprintfA(name, "\\\\.\\pipe\\matris-e2e-in-%lu", GetCurrentProcessId());
-    if (!make_pipe(name, true, input_pipe)) return 121;
-    if (ReadFile(input_pipe.program_end, rival_read_bytes, kRivalReadBytes, nullptr, &rival_read) ||
-        GetLastError() != ERROR_IO_PENDING) {
-      return 121;
-    }
-    startup.hStdInput = input_pipe.program_end;
-  }
-  if (out == Mode::ReadOnly) {
-    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    HANDLE made = CreateFileA("stdout.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (made == INVALID_HANDLE_VALUE) return 121;
-    CloseHandle(made);
-    startup.hStdOutput = CreateFileA("stdout.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (startup.hStdOutput == INVALID_HANDLE_VALUE) return 121;
-  }
-  if (out == Mode::OverlappedPipe) {
-    wsprintfA(name, "\\\\.\\pipe\\matris-e2e-out-%lu", GetCurrentProcessId());
-    if (!make_pipe(name, false, output_pipe)) return 121;
-    std::memset(rival_write_bytes, '#', sizeof rival_write_bytes);
-    if (WriteFile(output_pipe.program_end, rival_write_bytes, kRivalWriteBytes, nullptr, &rival_write) ||
-        GetLastError() != ERROR_IO_PENDING) {
-      return 121;
-    }
-    startup.hStdOutput = output_pipe.program_end;
-  }
+  if (startup.hStdInput == INVALID_HANDLE_VALUE || startup.hStdOutput == INVALID_HANDLE_VALUE) return 121;
 
   char command_line[MAX_PATH + 3];
   wsprintfA(command_line, "\"%s\"", argv[3]);
@@ -206,9 +301,9 @@ int main(int argc, char** argv) {
 
   // The input pump may still wait for input that the program never took; it
   // ends with the launcher.
-  if (in == Mode::OverlappedPipe) CreateThread(nullptr, 0, pump_input, nullptr, 0, nullptr);
+  if (is_pipe(input_mode)) CreateThread(nullptr, 0, pump_input, nullptr, 0, nullptr);
   HANDLE output_pump = nullptr;
-  if (out == Mode::OverlappedPipe) output_pump = CreateThread(nullptr, 0, pump_output, nullptr, 0, nullptr);
+  if (is_pipe(output_mode)) output_pump = CreateThread(nullptr, 0, pump_output, nullptr, 0, nullptr);
 
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 1;
@@ -219,6 +314,7 @@ int main(int argc, char** argv) {
     CloseHandle(output_pipe.program_end);
     WaitForSingleObject(output_pump, 10000);
   }
+  if (port != nullptr && !record_packets()) return 121;
   if (argc == 5 && !record_next_line()) return 121;
   return static_cast<int>(exit_code);
 }

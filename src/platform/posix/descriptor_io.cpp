@@ -1,0 +1,34 @@
+#include "platform/posix/descriptor_io.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform::posix {
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+bool wait_until_ready(int fd, Readiness readiness) {
+  pollfd entry{};
+  entry.fd = fd;
+  entry.events = readiness == Readiness::ForReading ? POLLIN : POLLOUT;
+  for (;;) {
+    if (poll(&entry, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+std::int32_t read_descriptor(int fd, std::uint8_t* buffer, std::int32_t capacity) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
+    if (n >= 0) return static_cast<std::int32_t>(n);
+    if (would_block(errno)) {
+      if (!wait_until_ready(fd, Readiness::ForReading)) return -1;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
+
+}  // namespace platform::posix

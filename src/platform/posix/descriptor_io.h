@@ -1,0 +1,24 @@
+// Transfers on a descriptor of the POSIX back end, whatever the caller made
+// of it: interrupted calls are made again, and a non-blocking descriptor is
+// waited for.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::posix {
+
+// True when `error` says that a non-blocking descriptor is not ready.
+bool would_block(int error);
+
+enum class Readiness { ForReading, ForWriting };
+
+// Waits until a non-blocking descriptor is ready, or shows a condition that
+// the next call turns into its result (an end, a hang-up, an error); false
+// when poll itself fails.
+bool wait_until_ready(int fd, Readiness readiness);
+
+// One read of at most `capacity` bytes: the bytes delivered, 0 at the end,
+// -1 when the read failed.
+std::int32_t read_descriptor(int fd, std::uint8_t* buffer, std::int32_t capacity);
+
+}  // namespace platform::posix
