@@ -10,10 +10,11 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
 
-# probe|reason|gtest pattern of the cases that meet the limit; a probe shows
-# no limit when it exits with 0 and the run writes nothing.
+# probe|reason|gtest patterns (":" between them) of the cases that meet the
+# limit; a probe shows no limit when it exits with 0 and the run writes
+# nothing. A new case that meets a limit is added to its patterns.
 set(limits
-  "spawn_reports_exec_failure|the emulator starts a child without sharing its memory (vfork emulated by fork), so posix_spawn cannot report that the interpreter could not be started|PosixComspec.UnusableInterpreterFallsBackToBinSh"
+  "spawn_reports_exec_failure|the emulator starts a child without sharing its memory (vfork emulated by fork), so posix_spawn cannot report that the interpreter could not be started|PosixComspec.UnusableInterpreterFallsBackToBinSh:Posix/PosixSmallStack.CommandRunsUnderTheLimit/ComspecNotExecutable"
   "quit_leaves_no_output|the emulator writes its own line on standard error when the program ends by SIGQUIT|Console/ConsoleInterrupt.KillsWithoutFinalLineEnd/CtrlBackslash*")
 foreach(limit IN LISTS limits)
   string(REPLACE "|" ";" limit "${limit}")
