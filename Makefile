@@ -7,7 +7,8 @@
 #   make install   build the program and install it (PREFIX=/usr/local;
 #                  DESTDIR for a staging root)
 #   make fuzz      run each fuzz target for FUZZ_SECONDS
-#   make clean     remove every build tree of this Makefile and of .ci/
+#   make clean     remove every build tree of this Makefile and of .ci/ in
+#                  their default folders, and BUILD's
 # BUILD_TYPE picks the build kind; WERROR=ON makes compiler warnings errors
 # (CI does); CMAKE_ARGS passes more options, e.g. -DMATRIS_STATIC=ON.
 BUILD ?= build
@@ -18,8 +19,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
 # The build trees of .ci/: the sanitizer and fuzz builds (their presets'
-# folders), the build kinds and the packager's build.
-CI_BUILDS = build-asan build-fuzz build-kinds build-packager
+# folders), the build kinds, the packager's build and the cross builds.
+CI_BUILDS = build-asan build-fuzz build-kinds build-packager build-cross
 
 .PHONY: all configure run test bench install fuzz clean
 

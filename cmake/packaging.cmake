@@ -69,8 +69,19 @@ else()
   # Depends from the libraries the program links (dpkg-shlibdeps).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # The ar members' modes as dpkg-deb writes them, whatever the umask.
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
   install(TARGETS matris RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (the packages) also drops the compilers' .comment
+  # section and the bare .note section, as Debian's dh_strip does.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/matris\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
 
   matris_gzip_file(matris_man_page ${PROJECT_SOURCE_DIR}/man/matris.1 ${PROJECT_BINARY_DIR}/man/matris.1)
   install(FILES ${PROJECT_BINARY_DIR}/man/matris.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

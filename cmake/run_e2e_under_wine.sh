@@ -27,11 +27,15 @@ if [ "$count" -eq 0 ]; then
   exit 1
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")
-# Wine keeps its server's socket folder in TMPDIR: here inside the run's own
-# folder, so that nothing of the run stays behind.
-mkdir "$work/tmp"
-export TMPDIR="$work/tmp"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps its server's socket folder in TMPDIR, and its prefix set-up
+# writes menus and file associations under the user's home (XDG folders):
+# all of them inside the run's own folder, so that nothing of the run stays
+# behind. winemenubuilder, which writes those, is not started at all.
+mkdir "$work/tmp" "$work/home"
+export TMPDIR="$work/tmp" HOME="$work/home"
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true

@@ -12,6 +12,13 @@
 # shows "Skipped" and the reason); with MATRIS_REQUIRE_WINDOWS=1 in the
 # environment of the configuration, it fails instead.
 
+# MATRIS_WINDOWS=OFF leaves the Windows target out altogether (builds whose
+# checks do not reach matris.exe: the sanitizers, the clang build kinds).
+option(MATRIS_WINDOWS "Cross-build matris.exe and its tests when mingw-w64 is installed" ON)
+if(NOT MATRIS_WINDOWS)
+  return()
+endif()
+
 include(ExternalProject)
 
 find_program(MATRIS_MINGW_CXX NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
@@ -23,13 +30,20 @@ set(MATRIS_WINDOWS_LAUNCHER ${CMAKE_BINARY_DIR}/win32-tests/handle_launcher.exe)
 
 if(MATRIS_MINGW_CXX)
   # The cross build takes none of the host's flags (the toolchain file clears
-  # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS and sets its own) and no tests.
+  # CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS and sets its own) and no tests. A
+  # build kind of no flags of its own (None, a packager's, whose flags come
+  # from the environment) would leave matris.exe unoptimised: it is a
+  # Release build then.
+  set(windows_build_type ${CMAKE_BUILD_TYPE})
+  if(windows_build_type STREQUAL "" OR windows_build_type STREQUAL "None")
+    set(windows_build_type Release)
+  endif()
   ExternalProject_Add(matris_win32
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/win32
     CMAKE_ARGS
       -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
-      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DCMAKE_BUILD_TYPE=${windows_build_type}
       -DBUILD_TESTING=OFF
       -DMATRIS_WERROR=${MATRIS_WERROR}
     BUILD_ALWAYS ON
@@ -53,7 +67,7 @@ function(matris_cross_compile_test_program exe source)
     VERBATIM)
 endfunction()
 
-if(MATRIS_MINGW_CXX AND BUILD_TESTING)
+if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
   set(windows_tests ${PROJECT_SOURCE_DIR}/tests/e2e/windows)
   matris_cross_compile_test_program(${MATRIS_WINDOWS_RECORDER} ${windows_tests}/command_line_recorder.cpp)
   matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp)
@@ -68,11 +82,11 @@ if(MATRIS_MINGW_CXX AND BUILD_TESTING)
     DEPENDS ${MATRIS_WINDOWS_RECORDER} ${MATRIS_WINDOWS_LAUNCHER} ${write_failures_exe})
 endif()
 
-if(NOT BUILD_TESTING)
+if(NOT MATRIS_TESTS)
   return()
 endif()
 
-if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER)
+if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)
   add_test(NAME windows_e2e
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_e2e_under_wine.sh
             $<TARGET_FILE:matris_e2e_tests> ${MATRIS_EXE})
@@ -89,6 +103,9 @@ else()
   if(NOT MATRIS_WINE OR NOT MATRIS_WINESERVER)
     list(APPEND missing wine wine32)
   endif()
+  if(NOT TARGET matris_e2e_tests)
+    list(APPEND missing libgtest-dev)
+  endif()
   list(LENGTH missing count)
   string(REPLACE ";" ", " missing "${missing}")
   if(count GREATER 1)
@@ -98,12 +115,10 @@ else()
   endif()
   if("$ENV{MATRIS_REQUIRE_WINDOWS}")
     # A run that must cover Windows (.ci/run) fails instead.
-    add_test(NAME windows_e2e COMMAND sh -c "echo 'FAILED: ${why}'; exit 1")
-    set_tests_properties(windows_e2e PROPERTIES LABELS "e2e;windows")
+    matris_add_skipped_test(windows_e2e "e2e;windows" "${why}" FAIL_INSTEAD)
     message(WARNING "MATRIS_REQUIRE_WINDOWS is set, but ${why}")
   else()
-    add_test(NAME windows_e2e COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED: ${why}")
-    set_tests_properties(windows_e2e PROPERTIES LABELS "e2e;windows" SKIP_REGULAR_EXPRESSION "SKIPPED:")
+    matris_add_skipped_test(windows_e2e "e2e;windows" "${why}")
   endif()
   if(MATRIS_MINGW_CXX)
     message(STATUS "Windows target: ${MATRIS_EXE}, not tested, missing: ${missing}")

@@ -3,7 +3,9 @@
 # root as dpkg would install it, and runs the installed program through short
 # redirected dialogues, checking the product rows it prints.
 #   deb_package_test.sh CPACK BUILD_DIR SCRATCH_DIR VERSION SOURCE_DIR
-# Exits with 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
+# Exits with 77 (skipped) when a tool that cpack or this test needs to make or
+# read the package is not installed. It changes nothing on the machine: apt
+# only simulates, and the package is unpacked into the scratch root.
 set -u
 cpack=$1
 build=$2
@@ -11,19 +13,18 @@ scratch=$3
 version=$4
 build_source=$5
 
-for tool in dpkg-deb dpkg-shlibdeps; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (Debian packages dpkg, dpkg-dev)"
-    exit 77
-  fi
-done
+# cpack needs file and dpkg-shlibdeps for the package's Depends.
+. "$(dirname "$0")/skip_without.sh"
+skip_without "the Debian package cannot be made and read here" \
+  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils
 fail() {
   echo "FAILED: $*"
   exit 1
 }
 
 rm -rf "$scratch" && mkdir -p "$scratch/packages" "$scratch/root" || fail "no scratch directory $scratch"
-"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
+# Packed under a umask that lets the group write, which must not show.
+(umask 002 && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages") >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log"
   fail "cpack could not build the package"
 }
@@ -31,6 +32,13 @@ set -- "$scratch"/packages/matris_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris_*.deb: $(ls "$scratch/packages")"
 deb=$1
 echo "package: $(basename "$deb")"
+
+# Its ar members as dpkg-deb writes them: mode 0644, owned by root.
+if command -v ar >/dev/null 2>&1; then
+  ar tv "$deb" >"$scratch/members"
+  cat "$scratch/members"
+  ! grep -v '^rw-r--r-- 0/0 ' "$scratch/members" | grep -q . || fail "an ar member is not 0644 root/root"
+fi
 
 # The control fields that apt needs and shows.
 dpkg-deb --field "$deb" Package Version Architecture Maintainer Section Depends Description >"$scratch/control"
@@ -51,9 +59,10 @@ for file in usr/bin/matris usr/share/man/man1/matris.1.gz usr/share/doc/matris/c
 done
 ! grep -q '/usr/local' "$scratch/contents" || fail "the package installs under /usr/local"
 
-# apt accepts it as it stands (a simulated install changes nothing).
+# apt accepts it as it stands (a simulated install changes nothing), also
+# where this version or another is installed already.
 if command -v apt-get >/dev/null 2>&1; then
-  apt-get install --simulate "$deb" >"$scratch/apt.log" 2>&1 || {
+  apt-get install --simulate --reinstall "$deb" >"$scratch/apt.log" 2>&1 || {
     cat "$scratch/apt.log"
     fail "apt-get would not install the package"
   }

@@ -2,14 +2,14 @@
 # lintian on the Debian package that deb_package_test.sh made: no error and
 # no warning (informational tags and pedantic ones are shown, not failed).
 #   lintian_test.sh PACKAGE_DIR
-# Exits with 77 (skipped) when lintian is not installed.
+# Exits with 77 (skipped) when lintian is not installed, or a tool without
+# which the package cannot be made (deb_package_test.sh skips then too).
 set -u
 packages=$1
 
-if ! command -v lintian >/dev/null 2>&1; then
-  echo "SKIPPED: lintian is not installed (Debian package lintian)"
-  exit 77
-fi
+. "$(dirname "$0")/skip_without.sh"
+skip_without "lintian cannot check the package here" \
+  lintian:lintian dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils
 set -- "$packages"/matris_*.deb
 if [ $# -ne 1 ] || [ ! -f "$1" ]; then
   echo "FAILED: no single package in $packages to check (deb_package_installs_and_runs makes it)"

@@ -1,22 +1,21 @@
 #!/bin/sh
 # Two builds of the committed tree, from clean clones in two folders (the
 # second with blanks in its path and built a few seconds later), with no
-# SOURCE_DATE_EPOCH set: matris, the .deb, matris.exe and the
-# .zip must be the same, byte for byte.
+# SOURCE_DATE_EPOCH set, under different umasks, time zones, locales and job
+# counts: matris, the .deb, matris.exe and the .zip must be the same, byte for
+# byte.
 #   reproducible_build_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
-# Exits with 77 (skipped) when git is missing or SOURCE_DIR is no git
-# checkout. Without the mingw-w64 cross compiler only the Linux files are
-# compared.
+# Exits with 77 (skipped) when git or a tool that the .deb needs is missing,
+# or SOURCE_DIR is no git checkout. Without the mingw-w64 cross compiler only
+# the Linux files are compared.
 set -u
 cmake=$1
 cpack=$2
 source=$3
 scratch=$4
 
-if ! command -v git >/dev/null 2>&1; then
-  echo "SKIPPED: git is not installed (Debian package git)"
-  exit 77
-fi
+. "$(dirname "$0")/skip_without.sh"
+skip_without "no clean clone can be built and packed here" git:git dpkg-shlibdeps:dpkg-dev file:file
 if ! commit=$(git -C "$source" rev-parse HEAD 2>/dev/null); then
   echo "SKIPPED: $source is no git checkout: there is no commit to clone"
   exit 77
@@ -30,16 +29,18 @@ if command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 || command -v i686-w64-
   windows=true
 fi
 jobs=$(($(nproc) / 2))
-[ $jobs -ge 1 ] || jobs=1
+[ $jobs -ge 2 ] || jobs=2
 
 rm -rf "$scratch" && mkdir -p "$scratch/one" "$scratch/two with blanks" || fail "no scratch directory $scratch"
 echo "commit $commit"
 
-# One clean build in folder $1: clone, configure, build, pack. (cpack makes
-# its own files and folders with the umask's permissions: the usual one here.)
+# One clean build in folder $1 with umask $2, time zone $3, locale $4 and $5
+# jobs: clone, configure, build, pack.
 build() {
   (
-    umask 022
+    umask "$2"
+    export TZ="$3" LC_ALL="$4"
+    jobs=$5
     unset SOURCE_DATE_EPOCH
     cd "$1" || exit 1
     git clone --quiet "$source" src && git -C src checkout --quiet "$commit" &&
@@ -51,11 +52,14 @@ build() {
     fi
   ) >"$1/log" 2>&1
 }
-build "$scratch/one" &
+# The second differs in each: a umask that lets the group write, a time zone
+# 14 hours east of UTC (a POSIX rule, no tzdata needed) on a date of its own
+# for part of the day, another locale and one job.
+build "$scratch/one" 022 UTC C "$jobs" &
 first=$!
 # Apart by more than the two seconds of a .zip time stamp.
 sleep 3
-build "$scratch/two with blanks" || {
+build "$scratch/two with blanks" 002 XST-14 C.UTF-8 1 || {
   tail -n 40 "$scratch/two with blanks/log"
   fail "the build in '$scratch/two with blanks' failed"
 }

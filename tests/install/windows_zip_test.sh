@@ -1,6 +1,6 @@
 #!/bin/sh
 # Cross-builds the Windows program in a scratch tree, makes its .zip with
-# cpack and checks what it holds: matris.exe, a 32-bit console program,
+# cpack (the same bytes in any time zone) and checks what it holds: matris.exe, a 32-bit console program,
 # README.txt and LICENSE.txt, plain text whose every line ends in CR LF.
 #   windows_zip_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
 # Exits with 77 (skipped) when the mingw-w64 cross compiler is not installed.
@@ -28,14 +28,20 @@ rm -rf "$scratch" && mkdir -p "$scratch/unpacked" || fail "no scratch directory 
 "$cmake" -S "$source" -B "$scratch/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; fail "the cross build does not configure"; }
 "$cmake" --build "$scratch/build" -j 4 >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "the cross build fails"; }
-"$cpack" --config "$scratch/build/CPackConfig.cmake" -G ZIP -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
-  cat "$scratch/cpack.log"
-  fail "cpack could not build the .zip"
-}
-set -- "$scratch"/packages/matris-*-win32.zip
-[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris-*-win32.zip: $(ls "$scratch/packages")"
+# Packed twice, in time zones 14 hours apart: the entries' DOS times must
+# not follow the packer's zone.
+for zone in UTC0 XST-14; do
+  TZ=$zone "$cpack" --config "$scratch/build/CPackConfig.cmake" -G ZIP -B "$scratch/packages-$zone" \
+    >"$scratch/cpack.log" 2>&1 || {
+    cat "$scratch/cpack.log"
+    fail "cpack could not build the .zip"
+  }
+done
+set -- "$scratch"/packages-UTC0/matris-*-win32.zip
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris-*-win32.zip: $(ls "$scratch/packages-UTC0")"
 zip=$1
 echo "package: $(basename "$zip")"
+cmp "$zip" "$scratch/packages-XST-14/$(basename "$zip")" || fail "the .zip packed in another time zone differs"
 (cd "$scratch/unpacked" && "$cmake" -E tar xf "$zip") || fail "the .zip does not unpack"
 
 # Exactly the program, its README and its licence, in one folder named
