@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <iterator>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -85,7 +86,7 @@ char* joined_command_line(const CommandArguments& arguments) {
   char* line = static_cast<char*>(allocate_memory(size));
   if (line == nullptr) return nullptr;
   char* end = line;
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
     // Each part after the first follows a blank, also when the first is empty.
     if (i > 0) *end++ = ' ';
     const bool quote = quoted && i == 0;
