@@ -12,7 +12,7 @@ std::int32_t read_input(platform::StdHandle handle, std::uint8_t* buffer, std::i
       case platform::ReadOutcome::Aborted:
         // Only a console read is cut short by an interrupt, which ends the
         // process or lets the user type on; anywhere else it is a failure.
-        if (!platform::input_is_terminal()) return -1;
+        if (stdin_kind != platform::HandleKind::Terminal) return -1;
         break;
     }
   }
@@ -30,7 +30,8 @@ std::int32_t read_input_through_line_end(platform::StdHandle handle, std::uint8_
 }
 
 void drop_unread_rest_of_line(const std::uint8_t* bytes, std::int32_t count, std::int32_t capacity) {
-  if (count <= 0 || count != capacity || bytes[count - 1] == '\n' || !platform::input_is_terminal()) return;
+  if (stdin_kind != platform::HandleKind::Terminal) return;
+  if (count <= 0 || count != capacity || bytes[count - 1] == '\n') return;
   // A terminal hands over the rest of the line, and then its CR LF, in
   // requests of their own; each request returns at the latest at the line end.
   std::uint8_t rest[record_capacity];

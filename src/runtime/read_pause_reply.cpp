@@ -32,5 +32,5 @@ std::int32_t read_record_reply(char (&reply)[reply_capacity + 1]) {
 }  // namespace
 
 std::int32_t read_pause_reply(char (&reply)[reply_capacity + 1]) {
-  return stdin_is_device ? read_console_reply(reply) : read_record_reply(reply);
+  return stdin_is_device() ? read_console_reply(reply) : read_record_reply(reply);
 }

@@ -9,8 +9,7 @@
 void reset_process_state() {
   console_unit = nullptr;
   console_output_unit = nullptr;
-  stdin_is_device = false;
-  stdin_is_pipe = false;
+  stdin_kind = platform::HandleKind::RegularFile;
   pipe_input = {};
   output_statement = {};
   current_statement_kind = IoStatementKind::NoStatement;

@@ -18,8 +18,8 @@ void ProgramTest::TearDown() {
 }
 
 void ProgramTest::set_devices(bool stdin_device, bool stdout_device) {
-  fake::state().stdin_is_device = stdin_device;
-  fake::state().stdout_is_device = stdout_device;
+  fake::state().stdin_kind = stdin_device ? platform::HandleKind::Terminal : platform::HandleKind::RegularFile;
+  fake::state().stdout_kind = stdout_device ? platform::HandleKind::Terminal : platform::HandleKind::RegularFile;
 }
 
 std::int32_t ProgramTest::run_program() {

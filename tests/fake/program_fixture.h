@@ -19,7 +19,7 @@ class ProgramTest : public ::testing::Test {
     SetUp();
   }
 
-  // Chooses the kinds of the standard handles.
+  // Chooses the kinds of the standard handles: a terminal or a regular file.
   void set_devices(bool stdin_is_device, bool stdout_is_device);
 
   // Runs the whole program and returns its exit status.

@@ -186,7 +186,7 @@ TEST_F(InputRecordTest, PipeRecordsAreLines) {
     SCOPED_TRACE(c.name);
     restart();
     set_devices(false, false);
-    fake::state().stdin_is_pipe = true;
+    fake::state().stdin_kind = platform::HandleKind::Stream;
     for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
     create_console_units();
     for (std::int32_t value : c.values) {
@@ -218,7 +218,7 @@ TEST_F(InputRecordTest, OverflowDropsTheRestOfATypedLineOnly) {
     SCOPED_TRACE(c.name);
     restart();
     set_devices(true, true);
-    fake::state().stdin_is_plain_device = c.plain_device;
+    if (c.plain_device) fake::state().stdin_kind = platform::HandleKind::OtherDevice;
     fake::queue_bytes(c.plain_device ? std::string(132, '\0') : blanks(140) + "5\r\n");
     fake::queue_bytes(c.plain_device ? endless : "6\r\n");
     create_console_units();

@@ -124,7 +124,7 @@ TEST_F(PauseTest, ReplyFromAConsole) {
       SCOPED_TRACE(std::string(c.name) + (stdout_device ? "" : ", output redirected"));
       restart();
       set_devices(true, stdout_device);
-      fake::state().stdin_is_plain_device = c.plain_device;
+      if (c.plain_device) fake::state().stdin_kind = platform::HandleKind::OtherDevice;
       unit::install_recording_interpreter(3);
       for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
       create_console_units();

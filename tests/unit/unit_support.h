@@ -54,9 +54,11 @@ struct Handles {
 
 // Gives the fake back end the handles of `h`.
 inline void use_handles(const Handles& h) {
-  fake::state().stdin_is_device = h.stdin_device;
-  fake::state().stdout_is_device = h.stdout_device;
-  fake::state().stdin_is_pipe = h.stdin_pipe;
+  using platform::HandleKind;
+  fake::state().stdin_kind = h.stdin_device ? HandleKind::Terminal
+                             : h.stdin_pipe ? HandleKind::Stream
+                                            : HandleKind::RegularFile;
+  fake::state().stdout_kind = h.stdout_device ? HandleKind::Terminal : HandleKind::RegularFile;
 }
 
 // A command the program started: the file, the name it was given, the switch

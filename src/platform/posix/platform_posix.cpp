@@ -79,25 +79,24 @@ void prepare_process() {
   for (IgnoredSignal& s : ignored_signals) s.ignored_by_caller = std::signal(s.number, SIG_IGN) == SIG_IGN;
 }
 
-bool is_character_device(StdHandle handle) {
+HandleKind classify_handle(StdHandle handle) {
   struct stat info {};
-  bool usable = fstat(fd_of(handle), &info) == 0;
-  bool device = !usable || S_ISCHR(info.st_mode);
-  if (handle == StdHandle::Input) {
-    // Only a usable character device can be a terminal: asked here, once, so
-    // that no read ever has to ask the terminal again.
-    if (usable && device) {
-      posix::classify_terminal_input();
-    } else {
-      posix::note_no_terminal_input();
-    }
+  const bool usable = fstat(fd_of(handle), &info) == 0;
+  HandleKind kind = HandleKind::Stream;
+  if (!usable || S_ISCHR(info.st_mode)) {
+    kind = HandleKind::OtherDevice;
+  } else if (S_ISREG(info.st_mode)) {
+    kind = HandleKind::RegularFile;
   }
-  return device;
-}
-
-bool is_regular_file(StdHandle handle) {
-  struct stat info {};
-  return fstat(fd_of(handle), &info) == 0 && S_ISREG(info.st_mode);
+  if (handle != StdHandle::Input) return kind;
+  // Only a usable character device on standard input can be a terminal:
+  // asked here, once, so that no read ever has to ask the terminal again.
+  if (usable && kind == HandleKind::OtherDevice) {
+    posix::classify_terminal_input();
+  } else {
+    posix::note_no_terminal_input();
+  }
+  return posix::stdin_is_terminal() ? HandleKind::Terminal : kind;
 }
 
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
@@ -107,8 +106,6 @@ ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t cap
   }
   return read_result_of(posix::read_descriptor(fd_of(handle), buffer, capacity));
 }
-
-bool input_is_terminal() { return posix::stdin_is_terminal(); }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   int fd = fd_of(handle);
