@@ -40,14 +40,17 @@ struct LaunchCase {
   const char* in_mode;   // the launcher's STDIN argument
   const char* out_mode;  // the launcher's STDOUT argument
   // The input: the first piece once the first prompt shows, each further one
-  // a while after the one before; for an "overlapped-file" STDIN, what
-  // stdin.txt holds.
+  // a while after the one before; for a file STDIN, what stdin.txt holds.
   std::vector<std::string> input;
   int code;
   std::string out_bytes;  // what reaches the launcher's standard output
   std::string err_bytes;
   Env files = {};  // files left in the working directory, and the bytes each holds
+  Env made = {};   // files made in the working directory before the run
 };
+
+// The launcher's modes that hand over a disk file.
+bool is_file_mode(const std::string& mode) { return mode.size() >= 4 && mode.substr(mode.size() - 4) == "file"; }
 
 class WindowsLaunchedHandles : public UnderWine<LaunchCase> {};
 
@@ -55,15 +58,16 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
   const LaunchCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   TempDir dir;
+  for (const auto& [name, bytes] : c.made) write_file(dir.file(name), bytes);
   std::vector<InputChunk> input;
-  if (std::string(c.in_mode) == "overlapped-file") {
+  if (is_file_mode(c.in_mode)) {
     std::string bytes;
     for (const std::string& piece : c.input) bytes += piece;
     write_file(dir.file("stdin.txt"), bytes);
   } else {
     // The prompt shows before the program reads: the input then finds a read
     // that waits. Output into a file shows no prompt: the input goes at once.
-    const std::string first_after = std::string(c.out_mode) == "overlapped-file" ? "" : kFirstPromptShown;
+    const std::string first_after = is_file_mode(c.out_mode) ? "" : kFirstPromptShown;
     for (const std::string& piece : c.input) {
       input.push_back(input.empty() ? InputChunk{piece, first_after} : InputChunk{piece, "", 300});
     }
@@ -78,6 +82,9 @@ const std::string kPromptLineEnded = kUpToFirstPrompt + "\r\n";
 const std::vector<std::string> kReferencePieces = {typed(kElementLines) + "\n"};
 const Env kNoPackets = {{"packets.txt", "0"}};
 const Env kDialogueInFile = {{"stdout.txt", kFullDialogue}};
+const std::string kEndedAtPause = kFullDialogueBeforeEnd + kFinalLineEnd;
+// What stdout.txt held before the run: longer than the dialogue.
+const std::string kEarlierText = std::string(2000, '-');
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsLaunchedHandles,
@@ -128,6 +135,57 @@ INSTANTIATE_TEST_SUITE_P(
                    write_error(6501)},
         LaunchCase{"OverlappedFileStdinAndStdout", "overlapped-file", "overlapped-file", kReferencePieces, 0, "", "",
                    kDialogueInFile},
+        // The reads start where the parent left the file pointer: past a header.
+        LaunchCase{"OverlappedFileStdinPastHeader",
+                   "header-file",
+                   "inherit",
+                   {"header\n" + typed(kElementLines) + "\n"},
+                   0,
+                   kFullDialogue,
+                   ""},
+        // An existing file is written over from its file pointer, as through a
+        // handle without FILE_FLAG_OVERLAPPED; one opened for appending only
+        // is appended to.
+        LaunchCase{"OverlappedFileStdoutExisting",
+                   "inherit",
+                   "existing-file",
+                   kReferencePieces,
+                   0,
+                   "",
+                   "",
+                   {{"stdout.txt", kFullDialogue + kEarlierText.substr(kFullDialogue.size())}},
+                   {{"stdout.txt", kEarlierText}}},
+        LaunchCase{"OverlappedFileStdoutAppendOnly",
+                   "inherit",
+                   "append-file",
+                   kReferencePieces,
+                   0,
+                   "",
+                   "",
+                   {{"stdout.txt", kEarlierText + kFullDialogue}},
+                   {{"stdout.txt", kEarlierText}}},
+        // Standard output and standard error on one file, as 2>&1 makes them:
+        // the report comes between the dialogue and its final line end.
+        LaunchCase{"OverlappedFileStdoutAndStderr",
+                   "inherit",
+                   "shared-file",
+                   {typed(kElementLines)},
+                   1,
+                   "",
+                   "",
+                   {{"stdout.txt", kFullDialogueBeforeEnd + write_error(6501) + kFinalLineEnd}}},
+        // A named pipe whose server disconnects it ends as a pipe that is
+        // closed: at the end of the input.
+        LaunchCase{"DisconnectedStdin", "disconnecting-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
+        LaunchCase{"DisconnectedStdinEndsBeforeReply",
+                   "disconnecting-pipe",
+                   "inherit",
+                   {typed(kElementLines)},
+                   1,
+                   kEndedAtPause,
+                   write_error(6501)},
+        // An empty message is no end of the input.
+        LaunchCase{"EmptyMessageFirst", "empty-message-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
         // A non-blocking pipe that is empty, or full, for a while is waited for.
         LaunchCase{"NowaitStdout", "inherit", "nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
         LaunchCase{"NowaitStdin", "nowait-pipe", "inherit", kReferencePieces, 0, kFullDialogue, ""},
@@ -139,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                    kFullDialogueBeforeEnd + kFinalLineEnd,
                    write_error(6501)},
         LaunchCase{"NowaitStdinAndStdout", "nowait-pipe", "nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
+        // A non-blocking pipe end whose buffer is smaller than a record, with
+        // no read of the parent's pending: under Wine it takes a write only
+        // when all of it fits, so a record goes in pieces of the buffer.
+        LaunchCase{"PolledNowaitStdout", "inherit", "polled-nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
         // A message longer than a read is read in pieces, as a long line is
         // from a file: the first value behind 200 blanks, the reply line in a
         // message of its own.
@@ -150,6 +212,33 @@ INSTANTIATE_TEST_SUITE_P(
                    kFullDialogue,
                    ""}),
     case_name);
+
+// ---------------------------------------------------------------------------
+// A message pipe on standard output gets one message per write request: a
+// non-blocking one, which the launcher leaves full a while, gets the very
+// messages that one that waits gets.
+
+// The lengths of the messages that a run of the reference dialogue writes
+// to standard output through the launcher's `out_mode`.
+std::string message_lengths(const std::string& out_mode) {
+  TempDir dir;
+  RunRequest req =
+      in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, {InputChunk{kReferencePieces[0], kFirstPromptShown}}), dir);
+  req.command = launched_command("inherit", out_mode);
+  expect_run(run_matris(req), 0, kFullDialogue, "");
+  bool exists = false;
+  std::string lengths = read_file(dir.file("messages.txt"), &exists);
+  EXPECT_TRUE(exists) << out_mode << ": the launcher wrote no messages.txt";
+  return lengths;
+}
+
+TEST(WindowsMessagePipe, NonBlockingPipeGetsOneMessagePerWriteRequest) {
+  if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine";
+  ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
+  const std::string waiting = message_lengths("message-pipe");
+  EXPECT_NE(waiting, "");
+  EXPECT_EQ(message_lengths("nowait-message-pipe"), waiting);
+}
 
 // ---------------------------------------------------------------------------
 // matris.exe copied into a folder of its own, started from another, with its
