@@ -1,6 +1,6 @@
 // Starts a program with standard handles that a Unix parent cannot give a
 // Windows program, and exits with the program's exit code:
-//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line]
+//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line] [STUB]
 // STDIN:  inherit         the launcher's own standard input
 //         none            no standard input handle at all (NULL)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
@@ -56,6 +56,13 @@
 // With a port-pipe, the launcher, once the program has ended, counts the
 // completion packets that reached its port and writes the count in decimal
 // to packets.txt in the working directory.
+// STUB (import_stubs.h) puts a stand-in for a system call in the program:
+//   failing-event=N  CreateEventA fails for its first N calls
+//   failing-event    CreateEventA always fails
+//   aborted-reads    ReadFile always fails with ERROR_OPERATION_ABORTED; the
+//                    launcher ends the program after two seconds (status 3)
+//                    and writes how many reads it made, in decimal, to
+//                    reads.txt in the working directory
 // With read-line, the launcher, once the program has ended, makes one read
 // request of its own standard input and writes the bytes it gets to
 // next-line.txt in the working directory, as a shell reads its next command:
@@ -72,7 +79,11 @@
 // file of its own) could not be made, 122 the program could not be started.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+
+#include "import_stubs.h"
 
 namespace {
 
@@ -445,10 +456,48 @@ HANDLE error_handle(Mode mode, HANDLE output) {
   return copy;
 }
 
+// The options after PROGRAM.
+struct Options {
+  bool read_line = false;
+  import_stubs::Stub stub = import_stubs::Stub::None;
+  DWORD failures = 0xFFFFFFFFu;  // failing-event: how many calls fail
+};
+
+bool parse_options(int argc, char** argv, Options& options) {
+  for (int i = 4; i < argc; ++i) {
+    const char* option = argv[i];
+    if (std::strcmp(option, "read-line") == 0) {
+      options.read_line = true;
+    } else if (std::strcmp(option, "aborted-reads") == 0) {
+      options.stub = import_stubs::Stub::AbortedRead;
+    } else if (std::strncmp(option, "failing-event", 13) == 0 && (option[13] == '\0' || option[13] == '=')) {
+      options.stub = import_stubs::Stub::FailingEvent;
+      if (option[13] == '=') options.failures = static_cast<DWORD>(std::strtoul(option + 14, nullptr, 10));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// With aborted-reads: two seconds of the program's reads, counted into
+// reads.txt, and then its end.
+bool count_reads(HANDLE process, DWORD page) {
+  if (WaitForSingleObject(process, 2000) != WAIT_TIMEOUT) return true;
+  DWORD calls = 0;
+  const bool read = import_stubs::read_remote(process, page + offsetof(import_stubs::StubPage, calls), calls);
+  TerminateProcess(process, 3);
+  WaitForSingleObject(process, INFINITE);
+  char text[16];
+  const int length = wsprintfA(text, "%lu", calls);
+  return read && write_file("reads.txt", text, static_cast<DWORD>(length));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "read-line") == 0)) return 120;
+  Options options;
+  if (argc < 4 || !parse_options(argc, argv, options)) return 120;
   input_mode = mode_of(argv[1]);
   output_mode = mode_of(argv[2]);
   if (input_mode == Mode::Bad || input_mode == Mode::ReadOnly || output_mode == Mode::Bad ||
@@ -473,8 +522,14 @@ int main(int argc, char** argv) {
   wsprintfA(command_line, "\"%s\"", argv[3]);
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  const DWORD flags = options.stub == import_stubs::Stub::None ? 0 : DEBUG_ONLY_THIS_PROCESS;
+  if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
     return 122;
+  }
+  DWORD page = 0;
+  if (options.stub != import_stubs::Stub::None) {
+    page = import_stubs::run_with_stub(process, options.stub, options.failures);
+    if (page == 0) return 121;
   }
   CloseHandle(process.hThread);
 
@@ -484,6 +539,7 @@ int main(int argc, char** argv) {
   HANDLE output_pump = nullptr;
   if (is_pipe(output_mode)) output_pump = CreateThread(nullptr, 0, pump_output, nullptr, 0, nullptr);
 
+  if (options.stub == import_stubs::Stub::AbortedRead && !count_reads(process.hProcess, page)) return 121;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 1;
   GetExitCodeProcess(process.hProcess, &exit_code);
@@ -495,6 +551,6 @@ int main(int argc, char** argv) {
   }
   if (port != nullptr && !record_packets()) return 121;
   if (is_message_pipe(output_mode) && !write_file("messages.txt", message_lengths, message_lengths_size)) return 121;
-  if (argc == 5 && !record_next_line()) return 121;
+  if (options.read_line && !record_next_line()) return 121;
   return static_cast<int>(exit_code);
 }
