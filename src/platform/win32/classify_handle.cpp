@@ -18,16 +18,19 @@ DWORD std_handle_id(StdHandle handle) {
   return STD_ERROR_HANDLE;
 }
 
-// Whether a pipe end was opened without FILE_FLAG_OVERLAPPED: its file
-// object then does synchronous I/O, which the system asks of it as its mode.
-// An end whose mode cannot be had counts as overlapped, whose calls are
-// right for either.
-bool opened_for_synchronous_io(HANDLE system) {
+// The calls a pipe end needs: plain ones when it was opened without
+// FILE_FLAG_OVERLAPPED (its file object then does synchronous I/O, which the
+// system tells as its mode), overlapped ones otherwise. An end whose mode
+// cannot be had gets overlapped calls, which are right for either.
+const win32::Calls* calls_for_pipe_end(HANDLE system) {
   IO_STATUS_BLOCK status;
   FILE_MODE_INFORMATION mode;
   mode.Mode = 0;
-  if (NtQueryInformationFile(system, &status, &mode, sizeof mode, FileModeInformation) != 0) return false;
-  return (mode.Mode & (FILE_SYNCHRONOUS_IO_ALERT | FILE_SYNCHRONOUS_IO_NONALERT)) != 0;
+  if (NtQueryInformationFile(system, &status, &mode, sizeof mode, FileModeInformation) != 0) {
+    return &win32::overlapped_calls;
+  }
+  const ULONG synchronous = FILE_SYNCHRONOUS_IO_ALERT | FILE_SYNCHRONOUS_IO_NONALERT;
+  return (mode.Mode & synchronous) != 0 ? &win32::plain_calls : &win32::overlapped_calls;
 }
 
 // The most one write on our end of a pipe can take: the buffer of the
@@ -47,7 +50,7 @@ DWORD write_buffer_of(HANDLE system) {
 // call needs FILE_READ_ATTRIBUTES access); a handle of the pipe type that is
 // no named pipe answers nothing.
 void classify_pipe(win32::HandleState& state) {
-  state.calls = opened_for_synchronous_io(state.system) ? &win32::plain_calls : &win32::overlapped_calls;
+  state.calls = calls_for_pipe_end(state.system);
   DWORD pipe_state = 0;
   if (GetNamedPipeHandleStateA(state.system, &pipe_state, nullptr, nullptr, nullptr, nullptr, 0)) {
     const bool waits = (pipe_state & PIPE_NOWAIT) == 0;
