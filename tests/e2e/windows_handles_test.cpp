@@ -252,6 +252,54 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // ---------------------------------------------------------------------------
+// Every standard input the launcher makes with every standard output it
+// makes: the reference dialogue, as the Linux program gives it from a file
+// or a pipe, whatever the kinds of the two handles.
+
+struct InputKindCase {
+  const char* name;
+  const char* in_mode;
+};
+
+class WindowsHandleCombinations : public UnderWine<InputKindCase> {};
+
+TEST_P(WindowsHandleCombinations, EveryStdoutKindGetsTheReferenceDialogue) {
+  const InputKindCase& c = GetParam();
+  ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
+  const std::string input = typed(kElementLines) + "\n";
+  for (const char* out_mode :
+       {"inherit", "overlapped-pipe", "port-pipe", "nowait-pipe", "message-pipe", "nowait-message-pipe",
+        "polled-nowait-pipe", "overlapped-file", "existing-file", "append-file", "shared-file"}) {
+    SCOPED_TRACE(std::string(c.in_mode) + " to " + out_mode);
+    TempDir dir;
+    const bool to_file = is_file_mode(out_mode);
+    if (to_file) write_file(dir.file("stdout.txt"), "");
+    std::vector<InputChunk> pieces;
+    if (is_file_mode(c.in_mode)) {
+      write_file(dir.file("stdin.txt"), std::string(c.in_mode) == "header-file" ? "header\n" + input : input);
+    } else {
+      pieces.push_back(InputChunk{input, to_file ? "" : kFirstPromptShown});
+    }
+    RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, pieces), dir);
+    req.command = launched_command(c.in_mode, out_mode);
+    expect_run(run_matris(req), 0, to_file ? "" : kFullDialogue, "");
+    if (to_file) expect_file(dir.file("stdout.txt"), kFullDialogue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsHandleCombinations,
+                         ::testing::Values(InputKindCase{"Inherited", "inherit"},
+                                           InputKindCase{"OverlappedPipe", "overlapped-pipe"},
+                                           InputKindCase{"PortPipe", "port-pipe"},
+                                           InputKindCase{"NowaitPipe", "nowait-pipe"},
+                                           InputKindCase{"MessagePipe", "message-pipe"},
+                                           InputKindCase{"DisconnectingPipe", "disconnecting-pipe"},
+                                           InputKindCase{"EmptyMessagePipe", "empty-message-pipe"},
+                                           InputKindCase{"OverlappedFile", "overlapped-file"},
+                                           InputKindCase{"FilePastHeader", "header-file"}),
+                         case_name);
+
+// ---------------------------------------------------------------------------
 // A message pipe on standard output gets one message per write request: a
 // non-blocking one, which the launcher leaves full a while, gets the very
 // messages that one that waits gets.
