@@ -107,8 +107,8 @@ struct BudgetCase {
   StdoutKind out;                  // a file, a pipe, or the terminal of standard input
   std::vector<std::string> lines;  // standard input, each line ended by LF
   int failing_input;               // the input statement that raises an error, or 0
-  // The counts worked out by hand from the record rules (see the README's
-  // Performance section); the model must agree with them, and the trace
+  // The counts worked out by hand from the record rules (see
+  // doc/performance.md); the model must agree with them, and the trace
   // with both.
   std::size_t writes_on_output;
   std::size_t reads;

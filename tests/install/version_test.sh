@@ -1,6 +1,7 @@
 #!/bin/sh
-# The version of project(matris VERSION ...) is the one that the README, the
-# changelog, the manual page and the packages name.
+# The version of project(matris VERSION ...) is the one that the README and
+# the documents under doc/, the changelog, the manual page and the packages
+# name.
 #   version_test.sh VERSION SOURCE_DIR CPACK_CONFIG
 set -u
 version=$1
@@ -12,12 +13,12 @@ mismatch() {
   status=1
 }
 
-# Every package file name in the README: matris_<version>_<arch>.deb and
-# matris-<version>-win32.zip.
+# Every package file name in the README and in doc/:
+# matris_<version>_<arch>.deb and matris-<version>-win32.zip.
 named=$(grep -oE 'matris[-_][0-9]+\.[0-9]+\.[0-9]+' "$source/README.md" | sed 's/^matris[-_]//' | sort -u)
 [ -n "$named" ] || mismatch "the README names no version"
-for v in $named; do
-  [ "$v" = "$version" ] || mismatch "the README names version $v"
+for v in $named $(cat "$source"/doc/*.md | grep -oE 'matris[-_][0-9]+\.[0-9]+\.[0-9]+' | sed 's/^matris[-_]//' | sort -u); do
+  [ "$v" = "$version" ] || mismatch "the README or doc/ names version $v"
 done
 
 # The latest entry of the changelog: "matris (<version>) ...".
@@ -32,5 +33,5 @@ page=$(sed -n 's/^\.TH MATRIS 1 [^ ]* "matris \([^"]*\)".*/\1/p' "$source/man/ma
 packed=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$cpack_config")
 [ "$packed" = "$version" ] || mismatch "the packages are of version '$packed'"
 
-[ $status -eq 0 ] && echo "ok: README, CHANGELOG.md, man/matris.1 and the packages name version $version"
+[ $status -eq 0 ] && echo "ok: README, doc/, CHANGELOG.md, man/matris.1 and the packages name version $version"
 exit $status
