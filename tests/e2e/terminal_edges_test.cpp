@@ -151,6 +151,15 @@ TEST(ConsoleModeChangedDuringRun, PastedLinesAreOneRecordEach) {
   expect_run(run_matris(followed_by_shell(req)), 0, kAfterReply, "");
 }
 
+// An LF quoted into a canonical line (Ctrl+V, LF) brings bytes behind an LF
+// too, but the terminal still edits lines: the line stays one record, and
+// Ctrl+D on the empty line of the reply is still the end of the input.
+TEST(ConsoleModeChangedDuringRun, QuotedLfInACanonicalLineIsNoSwitch) {
+  std::vector<std::string> rest(kElementLines.begin() + 1, kElementLines.end());
+  RunRequest req = request(StdinKind::Terminal, StdoutKind::Terminal, input_of("1\x16\n9\n" + typed(rest) + "\x04"));
+  expect_run(run_matris(req), 0, kFullDialogueBeforeEnd + kFinalLineEnd, "");
+}
+
 // ---------------------------------------------------------------------------
 // A character device that is no terminal (every terminal request refused)
 // hands over its lines as they come, ended by LF alone: the reply keeps its

@@ -61,6 +61,13 @@ std::int32_t end_line_after(std::int32_t chars) {
   return chars + 2;
 }
 
+// A line the system made, of `count` bytes: CR LF in place of its LF, or
+// after an end-of-line character or the last character before the
+// end-of-file key.
+std::int32_t end_system_line(std::int32_t count) {
+  return end_line_after(held_line.bytes[count - 1] == '\n' ? count - 1 : count);
+}
+
 // One byte of the input, 0 at its end: what a read brought ahead first,
 // then the terminal's. A terminal set to return without a byte (MIN 0) is
 // waited for instead; a read that gives nothing once the terminal reports
@@ -102,16 +109,27 @@ std::int32_t take_gathered_line() {
   }
 }
 
-// A read in canonical mode brought `count` bytes with more behind the first
-// LF: another program took the terminal out of canonical mode. The lines it
-// brought are served one per request, and from then on the lines are
-// gathered here; whether a read may now return without a byte is not
-// known, so one that does is waited for.
-std::int32_t gather_from_now_on(std::int32_t count) {
+// How the terminal in `mode` makes its lines.
+LineDiscipline discipline_of(const termios& mode) {
+  if ((mode.c_lflag & ICANON) != 0) return {};
+  return {LineMaker::Program, mode.c_cc[VMIN] == 0 ? ByteWait::MayReturnNone : ByteWait::UntilOne};
+}
+
+// A read in canonical mode brought `count` bytes with more behind an LF
+// before the last byte: either an LF quoted into the line (Ctrl+V), or
+// another program took the terminal out of canonical mode. The terminal is
+// asked which, this once: out of it, the lines the read brought are served
+// one per request and from then on the lines are gathered here. A terminal
+// that no longer answers is taken as out of it, and a read that returns
+// without a byte is then waited for.
+std::int32_t take_lines_brought(std::int32_t count) {
+  termios mode{};
+  discipline =
+      tcgetattr(0, &mode) == 0 ? discipline_of(mode) : LineDiscipline{LineMaker::Program, ByteWait::MayReturnNone};
+  if (discipline.line_maker == LineMaker::System) return end_system_line(count);
   std::memcpy(brought_ahead.bytes, held_line.bytes, static_cast<std::size_t>(count));
   brought_ahead.next = 0;
   brought_ahead.end = count;
-  discipline = {LineMaker::Program, ByteWait::MayReturnNone};
   return take_gathered_line();
 }
 
@@ -121,8 +139,8 @@ std::int32_t take_system_line() {
   std::int32_t n = read_descriptor(0, held_line.bytes, longest_line);
   if (n <= 0) return n;
   const void* lf = std::memchr(held_line.bytes, '\n', static_cast<std::size_t>(n));
-  if (lf != nullptr && lf != held_line.bytes + n - 1) return gather_from_now_on(n);
-  return end_line_after(lf != nullptr ? n - 1 : n);
+  if (lf != nullptr && lf != held_line.bytes + n - 1) return take_lines_brought(n);
+  return end_system_line(n);
 }
 
 }  // namespace
@@ -130,9 +148,7 @@ std::int32_t take_system_line() {
 bool learn_terminal_input() {
   termios mode{};
   if (tcgetattr(0, &mode) != 0) return false;
-  if ((mode.c_lflag & ICANON) == 0) {
-    discipline = {LineMaker::Program, mode.c_cc[VMIN] == 0 ? ByteWait::MayReturnNone : ByteWait::UntilOne};
-  }
+  discipline = discipline_of(mode);
   return true;
 }
 
