@@ -136,10 +136,10 @@ TEST(ConsoleEolAtLongestLine, AtThePauseLeavesTheNextLine) {
 
 // ---------------------------------------------------------------------------
 // Another program switches the terminal out of canonical mode (stty -icanon
-// min 1) after the first element: the read of a line then brings all eight
-// lines pasted at once. Each is a record of its own, the program gathers
-// the lines after them itself, and the line typed after its last is the
-// next reader's.
+// min 1) during the run. After the first element: the read of a line then
+// brings all eight lines pasted at once. Each is a record of its own, the
+// program gathers the lines after them itself, and the line typed after its
+// last is the next reader's.
 
 TEST(ConsoleModeChangedDuringRun, PastedLinesAreOneRecordEach) {
   std::vector<std::string> pasted(kElementLines.begin() + 1, kElementLines.end());
@@ -149,6 +149,16 @@ TEST(ConsoleModeChangedDuringRun, PastedLinesAreOneRecordEach) {
               {InputChunk{"1\n", prompt(1, 1)}, InputChunk{typed(pasted), prompt(1, 2), 0, TerminalSetting::KeyByKey},
                InputChunk{kAheadLine, kPauseText, 100}});
   expect_run(run_matris(followed_by_shell(req)), 0, kAfterReply, "");
+}
+
+// The switch made while the program waits for the first element: the keys
+// then come one read each, and the value typed key by key is still one
+// line, 12, not a line of each key.
+TEST(ConsoleModeChangedDuringRun, KeysTypedAfterTheSwitchMakeOneLine) {
+  RunRequest req = request(StdinKind::Terminal, StdoutKind::Terminal,
+                           {InputChunk{"1", prompt(1, 1), 0, TerminalSetting::KeyByKey}, InputChunk{"2\n", "", 200},
+                            InputChunk{kInputAfterFirstElement, "", 200}});
+  expect_run(run_matris(req), 0, probe_transcript(12), "");
 }
 
 // An LF quoted into a canonical line (Ctrl+V, LF) brings bytes behind an LF

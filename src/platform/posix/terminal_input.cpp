@@ -31,6 +31,7 @@ enum class ByteWait { UntilOne, MayReturnNone };
 struct LineDiscipline {
   LineMaker line_maker = LineMaker::System;
   ByteWait byte_wait = ByteWait::UntilOne;
+  std::uint8_t end_of_line_chars[2] = {};  // the characters besides LF that end a canonical line; 0 for none
 };
 LineDiscipline discipline;
 
@@ -111,17 +112,29 @@ std::int32_t take_gathered_line() {
 
 // How the terminal in `mode` makes its lines.
 LineDiscipline discipline_of(const termios& mode) {
-  if ((mode.c_lflag & ICANON) != 0) return {};
-  return {LineMaker::Program, mode.c_cc[VMIN] == 0 ? ByteWait::MayReturnNone : ByteWait::UntilOne};
+  if ((mode.c_lflag & ICANON) != 0) return {LineMaker::System, ByteWait::UntilOne, {mode.c_cc[VEOL], mode.c_cc[VEOL2]}};
+  return {LineMaker::Program, mode.c_cc[VMIN] == 0 ? ByteWait::MayReturnNone : ByteWait::UntilOne, {}};
 }
 
-// A read in canonical mode brought `count` bytes with more behind an LF
-// before the last byte: either an LF quoted into the line (Ctrl+V), or
-// another program took the terminal out of canonical mode. The terminal is
-// asked which, this once: out of it, the lines the read brought are served
-// one per request and from then on the lines are gathered here. A terminal
-// that no longer answers is taken as out of it, and a read that returns
-// without a byte is then waited for.
+// Whether the `count` bytes of a canonical read are one line that its LF or
+// an end-of-line character ends.
+bool is_one_ended_line(std::int32_t count) {
+  const std::uint8_t last = held_line.bytes[count - 1];
+  const void* lf = std::memchr(held_line.bytes, '\n', static_cast<std::size_t>(count));
+  if (lf != nullptr) return lf == held_line.bytes + count - 1;
+  const std::uint8_t* ends = discipline.end_of_line_chars;
+  return last != 0 && (last == ends[0] || last == ends[1]);
+}
+
+// A read in canonical mode brought `count` bytes that are no one ended
+// line: more behind an LF, or no line end at all. In canonical mode that is
+// an LF quoted into the line (Ctrl+V) or a line that the end-of-file key
+// ended; or else another program took the terminal out of canonical mode,
+// and the read brought lines pasted at once or keys as they came. The
+// terminal is asked which, this once: out of it, the bytes the read brought
+// are gathered into lines first, and from then on the lines are gathered
+// here. A terminal that no longer answers is taken as out of it, and a read
+// that returns without a byte is then waited for.
 std::int32_t take_lines_brought(std::int32_t count) {
   termios mode{};
   discipline =
@@ -138,9 +151,7 @@ std::int32_t take_lines_brought(std::int32_t count) {
 std::int32_t take_system_line() {
   std::int32_t n = read_descriptor(0, held_line.bytes, longest_line);
   if (n <= 0) return n;
-  const void* lf = std::memchr(held_line.bytes, '\n', static_cast<std::size_t>(n));
-  if (lf != nullptr && lf != held_line.bytes + n - 1) return take_lines_brought(n);
-  return end_system_line(n);
+  return is_one_ended_line(n) ? end_system_line(n) : take_lines_brought(n);
 }
 
 }  // namespace
