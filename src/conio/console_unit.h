@@ -31,9 +31,17 @@ extern ConsoleUnit* console_output_unit;
 extern platform::HandleKind stdin_kind;
 
 // Whether a handle of `kind` counts as a character device: a terminal,
-// another device, or a handle that cannot be told.
+// another device, or a handle that cannot be told. Every question of the
+// records and the pause about standard input's kind is this one or a switch
+// on the kind, so that the compiler names each place a new kind must go.
 inline bool counts_as_device(platform::HandleKind kind) {
-  return kind == platform::HandleKind::Terminal || kind == platform::HandleKind::OtherDevice;
+  switch (kind) {
+    case platform::HandleKind::Terminal:
+    case platform::HandleKind::OtherDevice: return true;
+    case platform::HandleKind::RegularFile:
+    case platform::HandleKind::Stream: return false;
+  }
+  return true;  // no other kind
 }
 
 // Whether standard input counts as a character device.

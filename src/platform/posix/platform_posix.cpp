@@ -73,6 +73,10 @@ struct IgnoredSignal {
 };
 IgnoredSignal ignored_signals[] = {{SIGPIPE, false}, {SIGXFSZ, false}};
 
+// What classify_handle found each standard handle to be, by its number:
+// the way of its reads. A handle not classified yet is read as a device.
+HandleKind kept_kinds[] = {HandleKind::OtherDevice, HandleKind::OtherDevice, HandleKind::OtherDevice};
+
 }  // namespace
 
 void prepare_process() {
@@ -81,28 +85,29 @@ void prepare_process() {
 
 HandleKind classify_handle(StdHandle handle) {
   struct stat info {};
-  const bool usable = fstat(fd_of(handle), &info) == 0;
-  HandleKind kind = HandleKind::Stream;
-  if (!usable || S_ISCHR(info.st_mode)) {
-    kind = HandleKind::OtherDevice;
-  } else if (S_ISREG(info.st_mode)) {
-    kind = HandleKind::RegularFile;
+  HandleKind kind = HandleKind::OtherDevice;
+  if (fstat(fd_of(handle), &info) == 0) {
+    if (S_ISREG(info.st_mode)) {
+      kind = HandleKind::RegularFile;
+    } else if (!S_ISCHR(info.st_mode)) {
+      kind = HandleKind::Stream;
+    } else if (handle == StdHandle::Input && posix::learn_terminal_input()) {
+      // Only a usable character device on standard input is asked whether
+      // it is a terminal: once, here, so that no read has to ask again.
+      kind = HandleKind::Terminal;
+    }
   }
-  if (handle != StdHandle::Input) return kind;
-  // Only a usable character device on standard input can be a terminal:
-  // asked here, once, so that no read ever has to ask the terminal again.
-  if (usable && kind == HandleKind::OtherDevice) {
-    posix::classify_terminal_input();
-  } else {
-    posix::note_no_terminal_input();
-  }
-  return posix::stdin_is_terminal() ? HandleKind::Terminal : kind;
+  kept_kinds[static_cast<std::size_t>(handle)] = kind;
+  return kind;
 }
 
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
-  if (handle == StdHandle::Input && posix::stdin_is_terminal()) {
-    return read_result_of(posix::read_terminal(buffer, capacity));
+  switch (kept_kinds[static_cast<std::size_t>(handle)]) {
+    case HandleKind::Terminal: return read_result_of(posix::read_terminal(buffer, capacity));
+    case HandleKind::OtherDevice:
+    case HandleKind::RegularFile:
+    case HandleKind::Stream: break;
   }
   return read_result_of(posix::read_descriptor(fd_of(handle), buffer, capacity));
 }
@@ -140,7 +145,10 @@ bool file_exists(const char* path) {
 SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return {SpawnFailure::Other, 0};
-  // The command starts with the signal mask the caller gave the program.
+  // The signals the program ignores for itself go back to their default
+  // action in the command, unless the caller had them ignored already: the
+  // command gets the signal actions the caller gave the program (the signal
+  // mask is passed on unchanged anyway).
   sigset_t defaults;
   sigemptyset(&defaults);
   for (const IgnoredSignal& s : ignored_signals) {
