@@ -70,14 +70,15 @@ endfunction()
 if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
   set(windows_tests ${PROJECT_SOURCE_DIR}/tests/e2e/windows)
   matris_cross_compile_test_program(${MATRIS_WINDOWS_RECORDER} ${windows_tests}/command_line_recorder.cpp)
-  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp)
+  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp
+    DEPENDS ${windows_tests}/import_stubs.h)
   # The Win32 back end's sorting of write errors, shown by a program that
-  # compiles the back end's source in.
+  # is built with the back end's source of it.
   set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
+  set(system_errors ${PROJECT_SOURCE_DIR}/src/platform/win32/system_errors)
   matris_cross_compile_test_program(${write_failures_exe} ${windows_tests}/write_failure_names.cpp
-    -I${PROJECT_SOURCE_DIR}/src
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/platform_win32.cpp ${PROJECT_SOURCE_DIR}/src/platform/platform.h
-            ${PROJECT_SOURCE_DIR}/src/platform/shell_conventions.h)
+    -I${PROJECT_SOURCE_DIR}/src ${system_errors}.cpp
+    DEPENDS ${system_errors}.cpp ${system_errors}.h ${PROJECT_SOURCE_DIR}/src/platform/platform.h)
   add_custom_target(matris_win32_test_programs ALL
     DEPENDS ${MATRIS_WINDOWS_RECORDER} ${MATRIS_WINDOWS_LAUNCHER} ${write_failures_exe})
 endif()

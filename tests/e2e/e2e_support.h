@@ -193,6 +193,12 @@ inline std::string recorder_exe() {
   return path ? path : "";
 }
 
+// The command line that the pause gives the interpreter named `comspec` for
+// the command text `text` (on Windows, where the interpreter gets one line).
+inline std::string interpreter_command_line(const std::string& comspec, const std::string& text) {
+  return comspec + " /c " + text;
+}
+
 // What the recorder started as `name` records for `command`.
 inline std::vector<std::string> recorded_run(const std::string& name, const std::string& command) {
   return {name, "-c", command, "SIGPIPE=default"};

@@ -39,7 +39,7 @@ Env recording_env(const TempDir& dir) {
 std::vector<std::string> recorded_command(const std::string& command) {
   if (!under_wine()) return recorded_run(kRecorder, command);
   const std::string comspec = windows_path(recorder_exe());
-  return {comspec + " /c " + command, comspec};
+  return {interpreter_command_line(comspec, command), comspec};
 }
 
 // What a run gave: its status and both streams, and what the interpreter recorded.

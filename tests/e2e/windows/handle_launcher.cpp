@@ -1,6 +1,6 @@
 // Starts a program with standard handles that a Unix parent cannot give a
 // Windows program, and exits with the program's exit code:
-//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line]
+//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line] [STUB]
 // STDIN:  inherit         the launcher's own standard input
 //         none            no standard input handle at all (NULL)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
@@ -15,6 +15,15 @@
 //                         input the launcher reads is one message
 //         overlapped-file stdin.txt in the working directory, opened for
 //                         overlapped I/O
+//         header-file     stdin.txt opened for overlapped I/O, its file
+//                         pointer set past its first line, as a parent that
+//                         wrote a header leaves it
+//         disconnecting-pipe the client end of a named pipe: the launcher,
+//                         its server, once its own input ends, waits until
+//                         the program has read everything (FlushFileBuffers)
+//                         and disconnects the pipe
+//         empty-message-pipe a named pipe end in message mode, whose first
+//                         message is an empty one; then as message-pipe
 // STDOUT: inherit         the launcher's own standard output
 //         read-only       stdout.txt in the working directory, opened
 //                         GENERIC_READ only (made empty first)
@@ -26,10 +35,34 @@
 //                         drains late and slowly
 //         overlapped-file stdout.txt in the working directory, made empty
 //                         and opened for overlapped I/O
-// Standard error is always the launcher's own.
+//         existing-file   stdout.txt as it is, opened for overlapped I/O
+//         append-file     stdout.txt as it is, opened for overlapped I/O and
+//                         for appending only (FILE_APPEND_DATA)
+//         shared-file     stdout.txt made empty and opened for overlapped
+//                         I/O; standard error is a copy of the same handle,
+//                         as 2>&1 makes it
+//         message-pipe    a named pipe end in message mode that the launcher
+//                         reads a message at a time
+//         nowait-message-pipe a named pipe end in message mode and
+//                         non-blocking, that the launcher starts to read late
+//         polled-nowait-pipe the client end of a named pipe, non-blocking,
+//                         with a buffer smaller than a record, that the
+//                         launcher reads only once PeekNamedPipe shows bytes
+//                         (no read of its stays pending)
+// Standard error is the launcher's own, but with shared-file.
+// With a message pipe on STDOUT, the launcher writes the length of each
+// message it got, in decimal and each followed by a comma, to messages.txt
+// in the working directory.
 // With a port-pipe, the launcher, once the program has ended, counts the
 // completion packets that reached its port and writes the count in decimal
 // to packets.txt in the working directory.
+// STUB (import_stubs.h) puts a stand-in for a system call in the program:
+//   failing-event=N  CreateEventA fails for its first N calls
+//   failing-event    CreateEventA always fails
+//   aborted-reads    ReadFile always fails with ERROR_OPERATION_ABORTED; the
+//                    launcher ends the program after two seconds (status 3)
+//                    and writes how many reads it made, in decimal, to
+//                    reads.txt in the working directory
 // With read-line, the launcher, once the program has ended, makes one read
 // request of its own standard input and writes the bytes it gets to
 // next-line.txt in the working directory, as a shell reads its next command:
@@ -46,7 +79,11 @@
 // file of its own) could not be made, 122 the program could not be started.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+
+#include "import_stubs.h"
 
 namespace {
 
@@ -59,7 +96,25 @@ constexpr DWORD kSmallPipeBuffer = 16;
 constexpr DWORD kRivalReadBytes = 16;
 constexpr DWORD kRivalWriteBytes = 4 * kPipeBuffer;
 
-enum class Mode { Inherit, None, OverlappedPipe, PortPipe, NowaitPipe, MessagePipe, OverlappedFile, ReadOnly, Bad };
+enum class Mode {
+  Inherit,
+  None,
+  OverlappedPipe,
+  PortPipe,
+  NowaitPipe,
+  MessagePipe,
+  NowaitMessagePipe,
+  PolledNowaitPipe,
+  DisconnectingPipe,
+  EmptyMessagePipe,
+  OverlappedFile,
+  HeaderFile,
+  ExistingFile,
+  AppendFile,
+  SharedFile,
+  ReadOnly,
+  Bad
+};
 
 Mode mode_of(const char* text) {
   struct Name {
@@ -72,7 +127,15 @@ Mode mode_of(const char* text) {
                                {"port-pipe", Mode::PortPipe},
                                {"nowait-pipe", Mode::NowaitPipe},
                                {"message-pipe", Mode::MessagePipe},
+                               {"nowait-message-pipe", Mode::NowaitMessagePipe},
+                               {"polled-nowait-pipe", Mode::PolledNowaitPipe},
+                               {"disconnecting-pipe", Mode::DisconnectingPipe},
+                               {"empty-message-pipe", Mode::EmptyMessagePipe},
                                {"overlapped-file", Mode::OverlappedFile},
+                               {"header-file", Mode::HeaderFile},
+                               {"existing-file", Mode::ExistingFile},
+                               {"append-file", Mode::AppendFile},
+                               {"shared-file", Mode::SharedFile},
                                {"read-only", Mode::ReadOnly}};
   for (const Name& name : names) {
     if (std::strcmp(text, name.text) == 0) return name.mode;
@@ -82,8 +145,16 @@ Mode mode_of(const char* text) {
 
 bool is_pipe(Mode mode) {
   return mode == Mode::OverlappedPipe || mode == Mode::PortPipe || mode == Mode::NowaitPipe ||
-         mode == Mode::MessagePipe;
+         mode == Mode::MessagePipe || mode == Mode::NowaitMessagePipe || mode == Mode::PolledNowaitPipe ||
+         mode == Mode::DisconnectingPipe || mode == Mode::EmptyMessagePipe;
 }
+
+bool is_message_pipe(Mode mode) {
+  return mode == Mode::MessagePipe || mode == Mode::NowaitMessagePipe || mode == Mode::EmptyMessagePipe;
+}
+
+// The modes in which the program gets the client end of the pipe.
+bool program_is_client(Mode mode) { return mode == Mode::PolledNowaitPipe || mode == Mode::DisconnectingPipe; }
 
 // A pipe whose program end (the server end) is inheritable and made as the
 // mode asks; the launcher's end is an ordinary synchronous handle.
@@ -92,19 +163,51 @@ struct Pipe {
   HANDLE launcher_end = INVALID_HANDLE_VALUE;
 };
 
-bool make_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
+DWORD pipe_mode_of(Mode mode) {
+  DWORD pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
+  if (is_message_pipe(mode)) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
+  if (mode == Mode::NowaitPipe) pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (mode == Mode::NowaitMessagePipe) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_NOWAIT;
+  return pipe_mode;
+}
+
+// The pipe with the program's end as the server end, inheritable and made
+// as the mode asks; the launcher's end is an ordinary synchronous handle
+// (reading messages as messages).
+bool make_server_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   DWORD open_mode = program_reads ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND;
   if (mode == Mode::OverlappedPipe || mode == Mode::PortPipe) open_mode |= FILE_FLAG_OVERLAPPED;
-  DWORD pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
-  if (mode == Mode::NowaitPipe) pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
-  if (mode == Mode::MessagePipe) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
   const DWORD buffer = mode == Mode::NowaitPipe ? kSmallPipeBuffer : kPipeBuffer;
-  pipe.program_end = CreateNamedPipeA(name, open_mode, pipe_mode, 1, buffer, buffer, 0, &inheritable);
+  pipe.program_end = CreateNamedPipeA(name, open_mode, pipe_mode_of(mode), 1, buffer, buffer, 0, &inheritable);
   if (pipe.program_end == INVALID_HANDLE_VALUE) return false;
-  pipe.launcher_end =
-      CreateFileA(name, program_reads ? GENERIC_WRITE : GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  return pipe.launcher_end != INVALID_HANDLE_VALUE;
+  const DWORD access = program_reads ? GENERIC_WRITE : GENERIC_READ | FILE_WRITE_ATTRIBUTES;
+  pipe.launcher_end = CreateFileA(name, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (pipe.launcher_end == INVALID_HANDLE_VALUE) return false;
+  DWORD read_mode = PIPE_READMODE_MESSAGE;
+  return program_reads || !is_message_pipe(mode) ||
+         SetNamedPipeHandleState(pipe.launcher_end, &read_mode, nullptr, nullptr);
+}
+
+// The pipe with the program's end as the client end, inheritable, which a
+// polled pipe makes non-blocking, with the right to ask its state; the
+// launcher's end is the server end.
+bool make_client_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
+  const DWORD buffer = mode == Mode::PolledNowaitPipe ? kSmallPipeBuffer : kPipeBuffer;
+  pipe.launcher_end = CreateNamedPipeA(name, program_reads ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND,
+                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, buffer, buffer, 0, nullptr);
+  if (pipe.launcher_end == INVALID_HANDLE_VALUE) return false;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  const DWORD access = program_reads ? GENERIC_READ : GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+  pipe.program_end = CreateFileA(name, access, 0, &inheritable, OPEN_EXISTING, 0, nullptr);
+  if (pipe.program_end == INVALID_HANDLE_VALUE) return false;
+  DWORD nowait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  return mode != Mode::PolledNowaitPipe || SetNamedPipeHandleState(pipe.program_end, &nowait, nullptr, nullptr);
+}
+
+bool make_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
+  if (program_is_client(mode)) return make_client_pipe(name, program_reads, mode, pipe);
+  return make_server_pipe(name, program_reads, mode, pipe);
 }
 
 bool write_all(HANDLE file, const char* bytes, DWORD count) {
@@ -142,10 +245,22 @@ HANDLE port = nullptr;
 // returns within this time. A non-blocking pipe stays empty, or full, as long.
 constexpr DWORD kSettleMilliseconds = 300;
 
+// The end of the input on the program's pipe: a disconnecting server
+// waits until the program has read everything and disconnects it; any other
+// pipe is closed.
+void end_input_pipe() {
+  if (input_mode == Mode::DisconnectingPipe) {
+    FlushFileBuffers(input_pipe.launcher_end);
+    DisconnectNamedPipe(input_pipe.launcher_end);
+  }
+  CloseHandle(input_pipe.launcher_end);
+}
+
 // Standard input into the program's pipe. On an overlapped pipe, the pending
 // read of the launcher's own is served first: it takes the bytes written
 // ahead of the input, once the input has begun to arrive (the program is
-// reading by then). A non-blocking pipe stays empty a while longer.
+// reading by then). A non-blocking pipe stays empty a while longer. An
+// empty-message pipe gets its empty message first.
 DWORD WINAPI pump_input(void*) {
   char buffer[4096];
   bool first = true;
@@ -156,12 +271,16 @@ DWORD WINAPI pump_input(void*) {
       std::memset(filler, '#', sizeof filler);
       if (!write_all(input_pipe.launcher_end, filler, sizeof filler)) break;
     }
+    DWORD none = 0;
+    if (first && input_mode == Mode::EmptyMessagePipe && !WriteFile(input_pipe.launcher_end, "", 0, &none, nullptr)) {
+      break;
+    }
     if (first && (input_mode == Mode::OverlappedPipe || input_mode == Mode::NowaitPipe)) Sleep(kSettleMilliseconds);
     first = false;
     // On a message pipe, each piece is one message.
     if (!write_all(input_pipe.launcher_end, buffer, got)) break;
   }
-  CloseHandle(input_pipe.launcher_end);
+  end_input_pipe();
   return 0;
 }
 
@@ -187,15 +306,45 @@ bool skip_rival_bytes() {
   return true;
 }
 
+// The lengths of the messages read from a message pipe, each followed by a
+// comma.
+char message_lengths[8192];
+int message_lengths_size = 0;
+
+void note_message(DWORD length) {
+  if (message_lengths_size < static_cast<int>(sizeof message_lengths) - 16) {
+    message_lengths_size += wsprintfA(message_lengths + message_lengths_size, "%lu,", length);
+  }
+}
+
+// One read of the program's pipe, of at most `piece` bytes. A polled pipe
+// is read only once it shows bytes, and only those: no read waits on it.
+BOOL read_output(char* buffer, DWORD piece, DWORD* got) {
+  if (output_mode != Mode::PolledNowaitPipe) return ReadFile(output_pipe.launcher_end, buffer, piece, got, nullptr);
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(output_pipe.launcher_end, nullptr, 0, nullptr, &available, nullptr)) return FALSE;
+    if (available > 0) {
+      return ReadFile(output_pipe.launcher_end, buffer, available < piece ? available : piece, got, nullptr);
+    }
+    Sleep(5);
+  }
+}
+
 // The program's pipe into standard output. A non-blocking pipe is left full
-// a while, and then read a few bytes at a time, slowly.
+// a while, and then read a few bytes at a time, slowly; a non-blocking
+// message pipe is left full a while.
 DWORD WINAPI pump_output(void*) {
   if (output_mode == Mode::OverlappedPipe && !skip_rival_bytes()) return 0;
-  if (output_mode == Mode::OverlappedPipe || output_mode == Mode::NowaitPipe) Sleep(kSettleMilliseconds);
+  if (output_mode == Mode::OverlappedPipe || output_mode == Mode::NowaitPipe ||
+      output_mode == Mode::NowaitMessagePipe) {
+    Sleep(kSettleMilliseconds);
+  }
   char buffer[4096];
   const DWORD piece = output_mode == Mode::NowaitPipe ? kSmallPipeBuffer : sizeof buffer;
   DWORD got = 0;
-  while (ReadFile(output_pipe.launcher_end, buffer, piece, &got, nullptr) && got > 0) {
+  while (read_output(buffer, piece, &got) && got > 0) {
+    if (is_message_pipe(output_mode)) note_message(got);
     if (!write_all(GetStdHandle(STD_OUTPUT_HANDLE), buffer, got)) break;
     if (output_mode == Mode::NowaitPipe) Sleep(5);
   }
@@ -229,6 +378,26 @@ HANDLE overlapped_file(const char* name, DWORD access, DWORD disposition) {
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
 }
 
+// stdin.txt opened for overlapped I/O with its file pointer past its first
+// line (or at its end when it has no line end).
+HANDLE file_past_header() {
+  HANDLE plain = CreateFileA("stdin.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (plain == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
+  char bytes[512];
+  DWORD got = 0;
+  const BOOL read = ReadFile(plain, bytes, sizeof bytes, &got, nullptr);
+  CloseHandle(plain);
+  if (!read) return INVALID_HANDLE_VALUE;
+  DWORD header = 0;
+  while (header < got && bytes[header++] != '\n') {
+  }
+  HANDLE file = overlapped_file("stdin.txt", GENERIC_READ, OPEN_EXISTING);
+  if (file != INVALID_HANDLE_VALUE && SetFilePointer(file, static_cast<LONG>(header), nullptr, FILE_BEGIN) != header) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 // The program's end of a pipe as `mode` makes it; an overlapped pipe gets
 // the launcher's own pending transfer, a port pipe the port.
 HANDLE program_pipe_end(bool program_reads, Mode mode, Pipe& pipe) {
@@ -255,29 +424,85 @@ HANDLE program_pipe_end(bool program_reads, Mode mode, Pipe& pipe) {
 HANDLE input_handle(Mode mode) {
   if (mode == Mode::None) return nullptr;
   if (mode == Mode::OverlappedFile) return overlapped_file("stdin.txt", GENERIC_READ, OPEN_EXISTING);
+  if (mode == Mode::HeaderFile) return file_past_header();
   if (is_pipe(mode)) return program_pipe_end(true, mode, input_pipe);
   return GetStdHandle(STD_INPUT_HANDLE);
 }
 
 // The program's standard output as `mode` makes it.
 HANDLE output_handle(Mode mode) {
-  if (mode == Mode::OverlappedFile) return overlapped_file("stdout.txt", GENERIC_WRITE, CREATE_ALWAYS);
-  if (is_pipe(mode)) return program_pipe_end(false, mode, output_pipe);
-  if (mode != Mode::ReadOnly) return GetStdHandle(STD_OUTPUT_HANDLE);
+  switch (mode) {
+    case Mode::OverlappedFile:
+    case Mode::SharedFile: return overlapped_file("stdout.txt", GENERIC_WRITE, CREATE_ALWAYS);
+    case Mode::ExistingFile: return overlapped_file("stdout.txt", GENERIC_WRITE, OPEN_EXISTING);
+    case Mode::AppendFile: return overlapped_file("stdout.txt", FILE_APPEND_DATA, OPEN_EXISTING);
+    case Mode::ReadOnly: break;
+    default: return is_pipe(mode) ? program_pipe_end(false, mode, output_pipe) : GetStdHandle(STD_OUTPUT_HANDLE);
+  }
   if (!write_file("stdout.txt", "", 0)) return INVALID_HANDLE_VALUE;
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   return CreateFileA("stdout.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The program's standard error: the launcher's own, or with shared-file a
+// copy of the program's standard output.
+HANDLE error_handle(Mode mode, HANDLE output) {
+  if (mode != Mode::SharedFile) return GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return copy;
+}
+
+// The options after PROGRAM.
+struct Options {
+  bool read_line = false;
+  import_stubs::Stub stub = import_stubs::Stub::None;
+  DWORD failures = 0xFFFFFFFFu;  // failing-event: how many calls fail
+};
+
+bool parse_options(int argc, char** argv, Options& options) {
+  for (int i = 4; i < argc; ++i) {
+    const char* option = argv[i];
+    if (std::strcmp(option, "read-line") == 0) {
+      options.read_line = true;
+    } else if (std::strcmp(option, "aborted-reads") == 0) {
+      options.stub = import_stubs::Stub::AbortedRead;
+    } else if (std::strncmp(option, "failing-event", 13) == 0 && (option[13] == '\0' || option[13] == '=')) {
+      options.stub = import_stubs::Stub::FailingEvent;
+      if (option[13] == '=') options.failures = static_cast<DWORD>(std::strtoul(option + 14, nullptr, 10));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// With aborted-reads: two seconds of the program's reads, counted into
+// reads.txt, and then its end.
+bool count_reads(HANDLE process, DWORD page) {
+  if (WaitForSingleObject(process, 2000) != WAIT_TIMEOUT) return true;
+  DWORD calls = 0;
+  const bool read = import_stubs::read_remote(process, page + offsetof(import_stubs::StubPage, calls), calls);
+  TerminateProcess(process, 3);
+  WaitForSingleObject(process, INFINITE);
+  char text[16];
+  const int length = wsprintfA(text, "%lu", calls);
+  return read && write_file("reads.txt", text, static_cast<DWORD>(length));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "read-line") == 0)) return 120;
+  Options options;
+  if (argc < 4 || !parse_options(argc, argv, options)) return 120;
   input_mode = mode_of(argv[1]);
   output_mode = mode_of(argv[2]);
   if (input_mode == Mode::Bad || input_mode == Mode::ReadOnly || output_mode == Mode::Bad ||
-      output_mode == Mode::None) {
+      output_mode == Mode::None || input_mode == Mode::ExistingFile || input_mode == Mode::AppendFile ||
+      input_mode == Mode::SharedFile || output_mode == Mode::HeaderFile) {
     return 120;
   }
 
@@ -287,15 +512,24 @@ int main(int argc, char** argv) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input_handle(input_mode);
   startup.hStdOutput = output_handle(output_mode);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  if (startup.hStdInput == INVALID_HANDLE_VALUE || startup.hStdOutput == INVALID_HANDLE_VALUE) return 121;
+  startup.hStdError = error_handle(output_mode, startup.hStdOutput);
+  if (startup.hStdInput == INVALID_HANDLE_VALUE || startup.hStdOutput == INVALID_HANDLE_VALUE ||
+      startup.hStdError == INVALID_HANDLE_VALUE) {
+    return 121;
+  }
 
   char command_line[MAX_PATH + 3];
   wsprintfA(command_line, "\"%s\"", argv[3]);
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  const DWORD flags = options.stub == import_stubs::Stub::None ? 0 : DEBUG_ONLY_THIS_PROCESS;
+  if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
     return 122;
+  }
+  DWORD page = 0;
+  if (options.stub != import_stubs::Stub::None) {
+    page = import_stubs::run_with_stub(process, options.stub, options.failures);
+    if (page == 0) return 121;
   }
   CloseHandle(process.hThread);
 
@@ -305,6 +539,7 @@ int main(int argc, char** argv) {
   HANDLE output_pump = nullptr;
   if (is_pipe(output_mode)) output_pump = CreateThread(nullptr, 0, pump_output, nullptr, 0, nullptr);
 
+  if (options.stub == import_stubs::Stub::AbortedRead && !count_reads(process.hProcess, page)) return 121;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 1;
   GetExitCodeProcess(process.hProcess, &exit_code);
@@ -315,6 +550,7 @@ int main(int argc, char** argv) {
     WaitForSingleObject(output_pump, 10000);
   }
   if (port != nullptr && !record_packets()) return 121;
-  if (argc == 5 && !record_next_line()) return 121;
+  if (is_message_pipe(output_mode) && !write_file("messages.txt", message_lengths, message_lengths_size)) return 121;
+  if (options.read_line && !record_next_line()) return 121;
   return static_cast<int>(exit_code);
 }

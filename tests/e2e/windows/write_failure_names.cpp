@@ -1,7 +1,9 @@
 // Writes the name of the write failure that the Win32 back end makes of the
-// system error given as the only argument. The back end's own source is
-// compiled in, so the mapping shown is the one matris.exe uses.
-#include "platform/win32/platform_win32.cpp"  // NOLINT(bugprone-suspicious-include)
+// system error given as the only argument. It is built with the back end's
+// own source of the mapping, so the mapping shown is the one matris.exe uses.
+#include <cstring>
+
+#include "platform/win32/system_errors.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
     if (*c < '0' || *c > '9') return 2;
     code = code * 10 + static_cast<DWORD>(*c - '0');
   }
-  const char* name = name_of(platform::write_failure_of(code));
+  const char* name = name_of(platform::win32::write_failure_of(code));
   DWORD written = 0;
   const DWORD size = static_cast<DWORD>(std::strlen(name));
   return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), name, size, &written, nullptr) && written == size ? 0 : 2;

@@ -1,0 +1,61 @@
+// Win32 back end: all it keeps for the run, in one place: what
+// classify_handle learnt of each standard handle, the positions of disk files
+// opened for overlapped I/O, and the event that overlapped calls wait on.
+#pragma once
+
+#include <cstdint>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/win32/system_calls.h"
+
+namespace platform::win32 {
+
+struct HandleState;
+
+// The transfer routine of one kind of handle: one read, or one write that
+// may take fewer bytes than offered, each waiting as the kind needs (see
+// transfer_routines.h).
+struct Routine {
+  Transfer (*read)(HandleState& state, std::uint8_t* buffer, DWORD capacity);
+  Transfer (*write)(HandleState& state, const std::uint8_t* bytes, DWORD count);
+};
+
+struct FilePosition;
+
+// What the transfers on one standard handle go by, set by classify_handle
+// before the first of them; `routine` is replaced once at most, by a disk
+// file found to be opened for overlapped I/O.
+struct HandleState {
+  HANDLE system = nullptr;           // the handle itself; null or invalid when there is none
+  const Routine* routine = nullptr;  // the routine of its kind
+  const Calls* calls = nullptr;      // a pipe's calls: plain for an end not opened for overlapped I/O
+  DWORD piece_limit = 0;             // a non-blocking pipe: the most one write can take (0: no limit)
+  FilePosition* position = nullptr;  // an overlapped disk file: where its next transfer starts
+};
+
+HandleState& handle_state(StdHandle handle);
+
+// Where the transfers on a disk file opened for overlapped I/O, which keeps
+// no file pointer for them, go on, as a file pointer would: one position for
+// every standard handle on the same file (standard output and standard error
+// on one file interleave, as through one file pointer).
+struct FilePosition {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+  ULONGLONG offset;
+};
+
+// The position of the file behind `system`, shared with any standard handle
+// on the same file that took one before; a new one starts where the
+// handle's file pointer stands. Taken once at most for each standard handle.
+FilePosition* position_of_file(HANDLE system);
+
+// The event that overlapped calls wait on, made at the first call that needs
+// it; null while it cannot be made, and tried again at the next call.
+HANDLE transfer_event();
+
+}  // namespace platform::win32

@@ -1,0 +1,78 @@
+#include "platform/win32/system_calls.h"
+
+#include <cstring>
+
+#include "platform/win32/back_end_state.h"
+
+namespace platform::win32 {
+namespace {
+
+Transfer ended_call(BOOL ended, DWORD count) {
+  const DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+  return {count, error == ERROR_MORE_DATA ? ERROR_SUCCESS : error};
+}
+
+// `start(overlapped)` makes the call on `handle`; see overlapped_read.
+template <typename Start>
+Transfer overlapped_call(HANDLE handle, ULONGLONG offset, Start start) {
+  const HANDLE event = transfer_event();
+  if (event == nullptr) return {0, ERROR_NOT_ENOUGH_MEMORY};
+  OVERLAPPED overlapped;
+  std::memset(&overlapped, 0, sizeof overlapped);
+  overlapped.hEvent = reinterpret_cast<HANDLE>(reinterpret_cast<ULONG_PTR>(event) | 1u);
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD count = 0;
+  BOOL ended = start(&overlapped);
+  DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+  // A call that returns TRUE has ended, but only GetOverlappedResult tells
+  // its count for certain; so does one that delivered part of a message.
+  if (ended || error == ERROR_IO_PENDING || error == ERROR_MORE_DATA) {
+    if (error == ERROR_IO_PENDING) WaitForSingleObject(event, INFINITE);
+    ended = GetOverlappedResult(handle, &overlapped, &count, TRUE);
+    error = ended ? ERROR_SUCCESS : GetLastError();
+  }
+  if (error == ERROR_HANDLE_EOF) return {0, ERROR_SUCCESS};
+  return {count, error == ERROR_MORE_DATA ? ERROR_SUCCESS : error};
+}
+
+}  // namespace
+
+Transfer plain_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity) {
+  DWORD count = 0;
+  const BOOL ended = ReadFile(handle, buffer, capacity, &count, nullptr);
+  return ended_call(ended, count);
+}
+
+Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count) {
+  DWORD written = 0;
+  const BOOL ended = WriteFile(handle, bytes, count, &written, nullptr);
+  return ended_call(ended, written);
+}
+
+Transfer overlapped_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity, ULONGLONG offset) {
+  return overlapped_call(
+      handle, offset, [&](OVERLAPPED* overlapped) { return ReadFile(handle, buffer, capacity, nullptr, overlapped); });
+}
+
+Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count, ULONGLONG offset) {
+  return overlapped_call(handle, offset,
+                         [&](OVERLAPPED* overlapped) { return WriteFile(handle, bytes, count, nullptr, overlapped); });
+}
+
+namespace {
+
+Transfer overlapped_pipe_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity) {
+  return overlapped_read(handle, buffer, capacity, 0);
+}
+
+Transfer overlapped_pipe_write(HANDLE handle, const std::uint8_t* bytes, DWORD count) {
+  return overlapped_write(handle, bytes, count, 0);
+}
+
+}  // namespace
+
+const Calls plain_calls = {plain_read, plain_write};
+const Calls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write};
+
+}  // namespace platform::win32

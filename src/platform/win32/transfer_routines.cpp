@@ -1,0 +1,95 @@
+#include "platform/win32/transfer_routines.h"
+
+namespace platform::win32 {
+namespace {
+
+// How long a transfer that cannot go on yet waits before it asks again.
+constexpr DWORD not_ready_pause_ms = 10;
+
+Transfer device_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
+  const Transfer transfer = plain_read(state.system, buffer, capacity);
+  if (transfer.error == ERROR_OPERATION_ABORTED) Sleep(not_ready_pause_ms);
+  return transfer;
+}
+
+Transfer device_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
+  return plain_write(state.system, bytes, count);
+}
+
+Transfer overlapped_disk_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
+  const Transfer transfer = overlapped_read(state.system, buffer, capacity, state.position->offset);
+  state.position->offset += transfer.count;
+  return transfer;
+}
+
+Transfer overlapped_disk_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
+  const Transfer transfer = overlapped_write(state.system, bytes, count, state.position->offset);
+  state.position->offset += transfer.count;
+  return transfer;
+}
+
+// The disk file turned out to be opened for overlapped I/O.
+void become_overlapped_disk_file(HandleState& state) {
+  state.position = position_of_file(state.system);
+  state.routine = &overlapped_disk_routine;
+}
+
+Transfer disk_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
+  const Transfer transfer = plain_read(state.system, buffer, capacity);
+  if (transfer.error != ERROR_INVALID_PARAMETER) return transfer;
+  become_overlapped_disk_file(state);
+  return overlapped_disk_read(state, buffer, capacity);
+}
+
+Transfer disk_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
+  const Transfer transfer = plain_write(state.system, bytes, count);
+  if (transfer.error != ERROR_INVALID_PARAMETER) return transfer;
+  become_overlapped_disk_file(state);
+  return overlapped_disk_write(state, bytes, count);
+}
+
+Transfer pipe_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
+  for (;;) {
+    const Transfer transfer = state.calls->read(state.system, buffer, capacity);
+    if (transfer.count > 0 || transfer.error != ERROR_SUCCESS) return transfer;
+  }
+}
+
+Transfer pipe_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
+  return state.calls->write(state.system, bytes, count);
+}
+
+Transfer nowait_pipe_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
+  for (;;) {
+    const Transfer transfer = state.calls->read(state.system, buffer, capacity);
+    if (transfer.error == ERROR_NO_DATA) {
+      Sleep(not_ready_pause_ms);
+    } else if (transfer.count > 0 || transfer.error != ERROR_SUCCESS) {
+      return transfer;
+    }
+  }
+}
+
+Transfer nowait_pipe_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
+  const DWORD piece = state.piece_limit != 0 && state.piece_limit < count ? state.piece_limit : count;
+  for (;;) {
+    const Transfer transfer = state.calls->write(state.system, bytes, piece);
+    if (transfer.count > 0 || transfer.error != ERROR_SUCCESS) return transfer;
+    Sleep(not_ready_pause_ms);
+  }
+}
+
+Transfer stream_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
+  return state.calls->read(state.system, buffer, capacity);
+}
+
+}  // namespace
+
+const Routine device_routine = {device_read, device_write};
+const Routine disk_routine = {disk_read, disk_write};
+const Routine overlapped_disk_routine = {overlapped_disk_read, overlapped_disk_write};
+const Routine pipe_routine = {pipe_read, pipe_write};
+const Routine nowait_pipe_routine = {nowait_pipe_read, nowait_pipe_write};
+const Routine stream_routine = {stream_read, pipe_write};
+
+}  // namespace platform::win32

@@ -1,0 +1,53 @@
+// Win32 back end: the transfer routine of each kind of standard handle,
+// chosen once by classify_handle (see classify_handle.cpp). Each makes one
+// read, or one write that may take fewer bytes than offered, and waits as
+// its kind needs; read_request and write_request map what they return.
+#pragma once
+
+#include "platform/win32/back_end_state.h"
+
+namespace platform::win32 {
+
+// A console, another character device, or a handle that cannot be told:
+// plain calls. Ctrl+C during a console read makes it fail with
+// ERROR_OPERATION_ABORTED, once per key press, while the default handler
+// ends the process on another thread; the read returns that after a pause,
+// so that a console that keeps answering it is not asked without rest.
+extern const Routine device_routine;
+
+// A disk file: plain calls, which move its file pointer. A disk file opened
+// for overlapped I/O refuses them (ERROR_INVALID_PARAMETER), which nothing
+// tells before the first transfer: the routine then replaces itself by
+// overlapped_disk_routine for good and makes the call again.
+extern const Routine disk_routine;
+
+// A disk file opened for overlapped I/O: overlapped calls at the file's
+// position (back_end_state.h), taken from its file pointer when it was found
+// to be such a file, and moved on by what each call transferred. A handle
+// opened for appending only still appends: the system puts its writes at
+// the end whatever the position.
+extern const Routine overlapped_disk_routine;
+
+// A pipe that waits: the calls its end needs. A read that succeeds with no
+// byte met a zero-byte write or an empty message, no end of the pipe: it is
+// made again. The end of the pipe is a failed read (ERROR_BROKEN_PIPE, or
+// ERROR_PIPE_NOT_CONNECTED when its server disconnected it).
+extern const Routine pipe_routine;
+
+// A non-blocking (PIPE_NOWAIT) pipe: as pipe_routine, but an empty pipe
+// answers a read with ERROR_NO_DATA and a full one takes no byte of a write,
+// at once; both are asked again after a pause. A write offers the whole rest
+// up to the most the pipe can take at all (`piece_limit`, its buffer: Wine
+// takes a write to such a pipe only whole, and a message pipe takes a
+// message only whole), so that a message that fits is never split. It also
+// serves a pipe end that may not be asked whether it waits (a write-only
+// end): a pipe that waits never takes no byte of a write, nor answers a read
+// with ERROR_NO_DATA.
+extern const Routine nowait_pipe_routine;
+
+// A stream of the pipe type that is no named pipe (a socket; under Wine a
+// pipe of the host system): the calls its handle needs, and a read that
+// succeeds with no byte is its end.
+extern const Routine stream_routine;
+
+}  // namespace platform::win32
