@@ -1,13 +1,18 @@
 #!/bin/sh
-# Two builds of the committed tree, from clean clones in two folders (the
-# second with blanks in its path and built a few seconds later), with no
-# SOURCE_DATE_EPOCH set, under different umasks, time zones, locales and job
-# counts: matris, the .deb, matris.exe and the .zip must be the same, byte for
-# byte.
+# Two builds of the committed tree from clean clones, made as a rebuilder
+# makes them: the second differs from the first in its folder (with blanks in
+# its path), its file system (a tmpfs), its user (nobody when run as root,
+# else root of a user namespace), its umask, time zone, locale, job count,
+# HOME, PATH and host name, is built a few seconds later, and takes the
+# packages' time from the commit where the first is given it in
+# SOURCE_DATE_EPOCH. matris, its manual page, the .deb, matris.exe and the
+# .zip must be the same, byte for byte.
 #   reproducible_build_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
 # Exits with 77 (skipped) when git or a tool that the .deb needs is missing,
-# or SOURCE_DIR is no git checkout. Without the mingw-w64 cross compiler only
-# the Linux files are compared.
+# or SOURCE_DIR is no git checkout, and also when the files are the same but
+# the second build could not be on a tmpfs or under another user here (the
+# reason is named). Without the mingw-w64 cross compiler only the Linux files
+# are compared.
 set -u
 cmake=$1
 cpack=$2
@@ -31,63 +36,112 @@ fi
 jobs=$(($(nproc) / 2))
 [ $jobs -ge 2 ] || jobs=2
 
-rm -rf "$scratch" && mkdir -p "$scratch/one" "$scratch/two with blanks" || fail "no scratch directory $scratch"
+one="$scratch/one"
+two="$scratch/two with blanks"
+rm -rf "$scratch" && mkdir -p "$one" "$two/tree" || fail "no scratch directory $scratch"
 echo "commit $commit"
+when=$(git -C "$source" log -1 --format=%ct "$commit")
+build_one="$(dirname "$0")/reproducible_build_one.sh"
+build_one=$(cd "$(dirname "$build_one")" && pwd)/$(basename "$build_one")
 
-# One clean build in folder $1 with umask $2, time zone $3, locale $4 and $5
-# jobs: clone, configure, build, pack.
-build() {
-  (
-    umask "$2"
-    export TZ="$3" LC_ALL="$4"
-    jobs=$5
-    unset SOURCE_DATE_EPOCH
-    cd "$1" || exit 1
-    git clone --quiet "$source" src && git -C src checkout --quiet "$commit" &&
-      "$cmake" -S src -B build -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-      "$cmake" --build build -j "$jobs" &&
-      "$cpack" --config build/CPackConfig.cmake -B build/packages || exit 1
-    if $windows; then
-      "$cpack" --config build/win32/CPackConfig.cmake -B build/win32-packages || exit 1
-    fi
-  ) >"$1/log" 2>&1
+# The second build runs in "$two/tree": on a tmpfs of a mount namespace of its
+# own, with a host name of its own (both gone when it ends; the files it makes
+# are copied to "$two/tree/out" before), and by another user: nobody when this
+# runs as root, else root of a user namespace, whose files the packers see as
+# root's. What cannot be varied here is named in $left_out.
+left_out=""
+leave_out() {
+  left_out="${left_out:+$left_out; }$1"
 }
-# The second differs in each: a umask that lets the group write, a time zone
-# 14 hours east of UTC (a POSIX rule, no tzdata needed) on a date of its own
-# for part of the day, another locale and one job.
-build "$scratch/one" 022 UTC C "$jobs" &
+if [ "$(id -u)" -eq 0 ]; then
+  namespace="unshare --mount --uts --propagation private"
+  run_as="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+else
+  namespace="unshare --user --map-root-user --mount --uts --propagation private"
+  run_as=""
+fi
+if ! probe=$($namespace sh -c 'mount -t tmpfs -o size=1m matris-probe "$1"' sh "$two/tree" 2>&1 </dev/null); then
+  leave_out "the file system (no tmpfs in a mount namespace here: $(echo "$probe" | tail -n 1))"
+  leave_out "the user (no namespace here to switch users in)"
+  namespace=""
+  run_as=""
+elif [ -n "$run_as" ] && ! probe=$($run_as true 2>&1); then
+  leave_out "the user (nobody: $(echo "$probe" | tail -n 1))"
+  run_as=""
+fi
+mount_tmpfs=yes
+[ -n "$namespace" ] || mount_tmpfs=""
+if [ -n "$mount_tmpfs" ] && [ "$(stat -f -c %T "$one")" = tmpfs ]; then
+  leave_out "the file system (the first build is on a tmpfs as well)"
+fi
+# In the namespace: the tmpfs and the host name, a HOME of the user's own and
+# a PATH with a folder of its own in front, then the build as the user.
+second='
+  set -e
+  tree=$1
+  shift
+  if [ -n "$MOUNT_TMPFS" ]; then
+    mount -t tmpfs -o size=2g,mode=0755 matris-rebuild "$tree"
+    hostname matris-rebuilder
+  fi
+  mkdir "$tree/home" "$tree/bin" "$tree/out"
+  if [ -n "$RUN_AS" ]; then
+    chown nobody:nogroup "$tree" "$tree/home" "$tree/out"
+    # Git clones a repository of another owner only when told to trust it.
+    git config --file "$tree/home/.gitconfig" safe.directory "*"
+  fi
+  HOME=$tree/home PATH=$tree/bin:$PATH $RUN_AS sh "$@"
+  cp -R "$tree/out" "$tree/../out"
+'
+
+# The first: the commit's time given in SOURCE_DATE_EPOCH, umask 022, UTC, C,
+# several jobs.
+SOURCE_DATE_EPOCH=$when sh "$build_one" "$cmake" "$cpack" "$source" "$commit" "$one" 022 UTC C "$jobs" \
+  >"$one/log" 2>&1 &
 first=$!
-# Apart by more than the two seconds of a .zip time stamp.
+# Apart by more than the two seconds of a .zip time stamp. The second: no
+# SOURCE_DATE_EPOCH, a umask that lets the group write, a time zone 14 hours
+# east of UTC (a POSIX rule, no tzdata needed) on a date of its own for part
+# of the day, another locale and one job.
 sleep 3
-build "$scratch/two with blanks" 002 XST-14 C.UTF-8 1 || {
-  tail -n 40 "$scratch/two with blanks/log"
-  fail "the build in '$scratch/two with blanks' failed"
+(
+  unset SOURCE_DATE_EPOCH
+  export MOUNT_TMPFS="$mount_tmpfs" RUN_AS="$run_as"
+  $namespace sh -c "$second" sh "$two/tree" \
+    "$build_one" "$cmake" "$cpack" "$source" "$commit" "$two/tree" 002 XST-14 C.UTF-8 1
+) >"$two/log" 2>&1 </dev/null || {
+  tail -n 40 "$two/log"
+  fail "the build in '$two' failed"
 }
 wait $first || {
-  tail -n 40 "$scratch/one/log"
-  fail "the build in $scratch/one failed"
+  tail -n 40 "$one/log"
+  fail "the build in $one failed"
 }
 
-files="matris packages/matris_*.deb"
+files="matris man/matris.1.gz packages/matris_*.deb"
 if $windows; then
   files="$files win32/matris.exe win32-packages/matris-*-win32.zip"
 fi
 status=0
 for pattern in $files; do
-  set -- "$scratch"/one/build/$pattern
+  set -- "$one"/out/$pattern
   [ $# -eq 1 ] && [ -f "$1" ] || fail "the first build made no single $pattern"
-  one=$1
-  name=${one#"$scratch/one/build/"}
-  two="$scratch/two with blanks/build/$name"
-  [ -f "$two" ] || fail "the second build made no $name"
-  if cmp -s "$one" "$two"; then
-    echo "ok: $name is the same in both builds ($(wc -c <"$one") bytes)"
+  first_file=$1
+  name=${first_file#"$one/out/"}
+  second_file="$two/out/$name"
+  [ -f "$second_file" ] || fail "the second build made no $name"
+  if cmp -s "$first_file" "$second_file"; then
+    echo "ok: $name is the same in both builds ($(wc -c <"$first_file") bytes)"
   else
     echo "FAILED: $name differs between the builds; first differing bytes:"
-    cmp -l "$one" "$two" | head -n 5
+    cmp -l "$first_file" "$second_file" | head -n 5
     status=1
   fi
 done
 $windows || echo "note: the cross compiler is not installed (Debian package g++-mingw-w64-i686): matris.exe and the .zip were not compared"
-[ $status -eq 0 ] && rm -rf "$scratch"
-exit $status
+[ $status -eq 0 ] || exit 1
+rm -rf "$scratch"
+if [ -n "$left_out" ]; then
+  echo "SKIPPED: the files are the same, but the second build could not vary $left_out"
+  exit 77
+fi
