@@ -61,11 +61,11 @@ else
   run_as=""
 fi
 if ! probe=$($namespace sh -c 'mount -t tmpfs -o size=1m matris-probe "$1"' sh "$two/tree" 2>&1 </dev/null); then
-  leave_out "the file system (no tmpfs in a mount namespace here: $(echo "$probe" | tail -n 1))"
-  leave_out "the user (no namespace here to switch users in)"
+  leave_out "the file system and the host name (no tmpfs in a mount namespace here: $(echo "$probe" | tail -n 1))"
+  [ -n "$run_as" ] || leave_out "the user (no user namespace here)"
   namespace=""
-  run_as=""
-elif [ -n "$run_as" ] && ! probe=$($run_as true 2>&1); then
+fi
+if [ -n "$run_as" ] && ! probe=$($run_as true 2>&1); then
   leave_out "the user (nobody: $(echo "$probe" | tail -n 1))"
   run_as=""
 fi
