@@ -127,6 +127,23 @@ inline bool under_wine() {
   return command.size() >= 2 && std::filesystem::path(command.front()).filename() == "wine";
 }
 
+// A limit of the emulator that runs a cross build's program (qemu-user), each
+// named as its probe in cmake/probes/: posix_spawn that cannot report a
+// failed exec (vfork emulated by fork), and the emulator's own line on
+// standard error when the program ends by SIGQUIT.
+enum class EmulatorLimit { SpawnReportsExecFailure, QuitLeavesNoOutput };
+
+// Whether the probe of `limit` showed it under this build's emulator
+// (cmake/emulator_limits.cmake names them in MATRIS_E2E_EMULATOR_LIMITS). A
+// test leaves out only the one check that meets the limit.
+inline bool emulator_shows(EmulatorLimit limit) {
+  const char* shown = std::getenv("MATRIS_E2E_EMULATOR_LIMITS");
+  if (shown == nullptr) return false;
+  const std::string name =
+      limit == EmulatorLimit::SpawnReportsExecFailure ? "spawn_reports_exec_failure" : "quit_leaves_no_output";
+  return ("," + std::string(shown) + ",").find("," + name + ",") != std::string::npos;
+}
+
 // The name Wine gives a Unix path: drive Z: is the Unix root.
 inline std::string windows_path(const std::string& unix_path) {
   std::string path = "Z:" + unix_path;
