@@ -2,11 +2,12 @@
 # qemu-user) two things that the end-to-end tests check are the emulator's,
 # not the program's. Each is shown by a probe program run under the emulator
 # (cmake/probes/); only when the probe shows the limit do the tests that meet
-# it leave out the one check that meets it (e2e_support.h, emulator_shows),
-# and the CTest test emulator_<probe> reports that check as skipped with the
-# reason, or fails when one of its patterns names no test. Included after the
-# target matris_e2e_tests; sets MATRIS_EMULATOR_LIMITS to the probes that
-# showed their limit (empty without an emulator or when the probes pass).
+# it leave out the one check that meets it (emulator_shows in e2e_support.h,
+# from the build's definition MATRIS_E2E_EMULATOR_LIMITS), and the CTest test
+# emulator_<probe> reports that check as skipped with the reason, or fails
+# when one of its patterns names no test. Included after the target
+# matris_e2e_tests; sets MATRIS_EMULATOR_LIMITS to the probes that showed
+# their limit (empty without an emulator or when the probes pass).
 set(MATRIS_EMULATOR_LIMITS "")
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()

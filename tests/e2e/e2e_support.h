@@ -22,6 +22,9 @@
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
 #endif
+#ifndef MATRIS_E2E_EMULATOR_LIMITS
+#define MATRIS_E2E_EMULATOR_LIMITS ""
+#endif
 
 namespace matris_e2e {
 
@@ -133,15 +136,14 @@ inline bool under_wine() {
 // standard error when the program ends by SIGQUIT.
 enum class EmulatorLimit { SpawnReportsExecFailure, QuitLeavesNoOutput };
 
-// Whether the probe of `limit` showed it under this build's emulator
-// (cmake/emulator_limits.cmake names them in MATRIS_E2E_EMULATOR_LIMITS). A
-// test leaves out only the one check that meets the limit.
+// Whether the probe of `limit` showed it under this build's emulator at
+// configure time (cmake/emulator_limits.cmake; the build names them in
+// MATRIS_E2E_EMULATOR_LIMITS). A test leaves out only the one check that
+// meets the limit.
 inline bool emulator_shows(EmulatorLimit limit) {
-  const char* shown = std::getenv("MATRIS_E2E_EMULATOR_LIMITS");
-  if (shown == nullptr) return false;
   const std::string name =
       limit == EmulatorLimit::SpawnReportsExecFailure ? "spawn_reports_exec_failure" : "quit_leaves_no_output";
-  return ("," + std::string(shown) + ",").find("," + name + ",") != std::string::npos;
+  return (std::string(",") + MATRIS_E2E_EMULATOR_LIMITS + ",").find("," + name + ",") != std::string::npos;
 }
 
 // The name Wine gives a Unix path: drive Z: is the Unix root.
