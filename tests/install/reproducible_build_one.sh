@@ -1,7 +1,8 @@
 #!/bin/sh
-# One clean build of a commit for reproducible_build_test.sh: clone, configure,
-# build and pack in FOLDER, with umask UMASK, time zone TZ, locale LOCALE and
-# JOBS jobs, then copy the files that the test compares to FOLDER/out:
+# One clean build of a commit for reproducible_build_test.sh: clone (unless
+# FOLDER/src is there already), configure, build and pack in FOLDER, with
+# umask UMASK, time zone TZ, locale LOCALE and JOBS jobs, then copy the files
+# that the test compares to FOLDER/out:
 # matris, its manual page and the .deb, and matris.exe and the .zip when the
 # build made the Windows program.
 #   reproducible_build_one.sh CMAKE CPACK SOURCE_DIR COMMIT FOLDER UMASK TZ LOCALE JOBS
@@ -16,8 +17,10 @@ export TZ="$7" LC_ALL="$8"
 jobs=$9
 
 cd "$folder"
-git clone --quiet "$source" src
-git -C src checkout --quiet "$commit"
+if [ ! -d src ]; then
+  git clone --quiet "$source" src
+  git -C src checkout --quiet "$commit"
+fi
 "$cmake" -S src -B build -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 "$cmake" --build build -j "$jobs"
 "$cpack" --config build/CPackConfig.cmake -B build/packages

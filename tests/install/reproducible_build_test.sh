@@ -75,22 +75,30 @@ if [ -n "$mount_tmpfs" ] && [ "$(stat -f -c %T "$one")" = tmpfs ]; then
   leave_out "the file system (the first build is on a tmpfs as well)"
 fi
 # In the namespace: the tmpfs and the host name, a HOME of the user's own and
-# a PATH with a folder of its own in front, then the build as the user.
+# a PATH with a folder of its own in front, then the build as the user. The
+# user may not read the source (root's home is closed to others) nor may git
+# clone it for the user (owned by another): root clones it and the script of
+# the build, and gives them to the user.
 second='
   set -e
   tree=$1
-  shift
+  build_one=$2
+  source=$5
+  commit=$6
+  shift 2
   if [ -n "$MOUNT_TMPFS" ]; then
     mount -t tmpfs -o size=2g,mode=0755 matris-rebuild "$tree"
     hostname matris-rebuilder
   fi
   mkdir "$tree/home" "$tree/bin" "$tree/out"
   if [ -n "$RUN_AS" ]; then
-    chown nobody:nogroup "$tree" "$tree/home" "$tree/out"
-    # Git clones a repository of another owner only when told to trust it.
-    git config --file "$tree/home/.gitconfig" safe.directory "*"
+    (umask 002 && git clone --quiet "$source" "$tree/src" && git -C "$tree/src" checkout --quiet "$commit")
+    cp "$build_one" "$tree/build_one.sh"
+    build_one=$tree/build_one.sh
+    chown -R nobody:nogroup "$tree"
   fi
-  HOME=$tree/home PATH=$tree/bin:$PATH $RUN_AS sh "$@"
+  cd "$tree"
+  HOME=$tree/home PATH=$tree/bin:$PATH $RUN_AS sh "$build_one" "$@"
   cp -R "$tree/out" "$tree/../out"
 '
 
