@@ -38,15 +38,20 @@ jobs=$(($(nproc) / 2))
 
 one="$scratch/one"
 two="$scratch/two with blanks"
-rm -rf "$scratch" && mkdir -p "$one" "$two/tree" || fail "no scratch directory $scratch"
+rm -rf "$scratch" && mkdir -p "$one" "$two" || fail "no scratch directory $scratch"
+# The second build's own tree lies where any user may reach it (the build
+# tree may be in root's home, closed to others).
+tree=$(mktemp -d "${TMPDIR:-/tmp}/matris rebuild.XXXXXX") || fail "no temporary folder"
+trap 'rm -rf "$tree"' EXIT
+trap 'exit 1' INT TERM HUP
 echo "commit $commit"
 when=$(git -C "$source" log -1 --format=%ct "$commit")
 build_one="$(dirname "$0")/reproducible_build_one.sh"
 build_one=$(cd "$(dirname "$build_one")" && pwd)/$(basename "$build_one")
 
-# The second build runs in "$two/tree": on a tmpfs of a mount namespace of its
+# The second build runs in "$tree": on a tmpfs of a mount namespace of its
 # own, with a host name of its own (both gone when it ends; the files it makes
-# are copied to "$two/tree/out" before), and by another user: nobody when this
+# are copied to "$two/out" before), and by another user: nobody when this
 # runs as root, else root of a user namespace, whose files the packers see as
 # root's. What cannot be varied here is named in $left_out.
 left_out=""
@@ -60,7 +65,7 @@ else
   namespace="unshare --user --map-root-user --mount --uts --propagation private"
   run_as=""
 fi
-if ! probe=$($namespace sh -c 'mount -t tmpfs -o size=1m matris-probe "$1"' sh "$two/tree" 2>&1 </dev/null); then
+if ! probe=$($namespace sh -c 'mount -t tmpfs -o size=1m matris-probe "$1"' sh "$tree" 2>&1 </dev/null); then
   leave_out "the file system and the host name (no tmpfs in a mount namespace here: $(echo "$probe" | tail -n 1))"
   [ -n "$run_as" ] || leave_out "the user (no user namespace here)"
   namespace=""
@@ -82,10 +87,11 @@ fi
 second='
   set -e
   tree=$1
-  build_one=$2
-  source=$5
-  commit=$6
-  shift 2
+  out=$2
+  build_one=$3
+  source=$6
+  commit=$7
+  shift 3
   if [ -n "$MOUNT_TMPFS" ]; then
     mount -t tmpfs -o size=2g,mode=0755 matris-rebuild "$tree"
     hostname matris-rebuilder
@@ -99,7 +105,7 @@ second='
   fi
   cd "$tree"
   HOME=$tree/home PATH=$tree/bin:$PATH $RUN_AS sh "$build_one" "$@"
-  cp -R "$tree/out" "$tree/../out"
+  cp -R "$tree/out" "$out"
 '
 
 # The first: the commit's time given in SOURCE_DATE_EPOCH, umask 022, UTC, C,
@@ -115,8 +121,8 @@ sleep 3
 (
   unset SOURCE_DATE_EPOCH
   export MOUNT_TMPFS="$mount_tmpfs" RUN_AS="$run_as"
-  $namespace sh -c "$second" sh "$two/tree" \
-    "$build_one" "$cmake" "$cpack" "$source" "$commit" "$two/tree" 002 XST-14 C.UTF-8 1
+  $namespace sh -c "$second" sh "$tree" "$two/out" \
+    "$build_one" "$cmake" "$cpack" "$source" "$commit" "$tree" 002 XST-14 C.UTF-8 1
 ) >"$two/log" 2>&1 </dev/null || {
   tail -n 40 "$two/log"
   fail "the build in '$two' failed"
