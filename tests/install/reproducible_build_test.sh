@@ -37,54 +37,88 @@ jobs=$(($(nproc) / 2))
 [ $jobs -ge 2 ] || jobs=2
 
 one="$scratch/one"
-two="$scratch/two with blanks"
+two="$scratch/two"
 rm -rf "$scratch" && mkdir -p "$one" "$two" || fail "no scratch directory $scratch"
-# The second build's own tree lies where any user may reach it (the build
-# tree may be in root's home, closed to others).
-tree=$(mktemp -d "${TMPDIR:-/tmp}/matris rebuild.XXXXXX") || fail "no temporary folder"
-trap 'rm -rf "$tree"' EXIT
-trap 'exit 1' INT TERM HUP
 echo "commit $commit"
 when=$(git -C "$source" log -1 --format=%ct "$commit")
 build_one="$(dirname "$0")/reproducible_build_one.sh"
 build_one=$(cd "$(dirname "$build_one")" && pwd)/$(basename "$build_one")
 
-# The second build runs in "$tree": on a tmpfs of a mount namespace of its
-# own, with a host name of its own (both gone when it ends; the files it makes
-# are copied to "$two/out" before), and by another user: nobody when this
-# runs as root, else root of a user namespace, whose files the packers see as
-# root's. What cannot be varied here is named in $left_out.
+# The second build runs in a folder of its own, with blanks in its name,
+# where any user may reach it (the build tree may lie in root's home, closed
+# to others), on a tmpfs: /dev/shm where that is one with room, else a tmpfs
+# mounted in a mount namespace of its own. It runs as another user: nobody
+# when this runs as root, else root of a user namespace, whose files the
+# packers see as root's; and with a host name of its own in a UTS namespace.
+# What a namespace keeps is gone when the build ends: it copies the files it
+# made to "$two/out" before. What cannot be varied here is named in $left_out.
 left_out=""
 leave_out() {
   left_out="${left_out:+$left_out; }$1"
 }
-if [ "$(id -u)" -eq 0 ]; then
-  namespace="unshare --mount --uts --propagation private"
-  run_as="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge 262144 ]; then
+  tree=$(mktemp -d "/dev/shm/matris rebuild.XXXXXX") || fail "no folder in /dev/shm"
+  mount_tmpfs=""
 else
-  namespace="unshare --user --map-root-user --mount --uts --propagation private"
+  tree=$(mktemp -d "${TMPDIR:-/tmp}/matris rebuild.XXXXXX") || fail "no temporary folder"
+  mount_tmpfs=yes
+fi
+trap 'rm -rf "$tree"' EXIT
+trap 'exit 1' INT TERM HUP
+# Run in the namespace before the build: the tmpfs and the host name.
+prepare='
+  if [ -n "$MOUNT_TMPFS" ]; then mount -t tmpfs -o size=2g,mode=0755 matris-rebuild "$1" || exit 1; fi
+  if [ -n "$NEW_HOST_NAME" ]; then hostname matris-rebuilder || exit 1; fi
+'
+# Whether unshare with options $1 can do what `prepare` does, with
+# MOUNT_TMPFS $2 and NEW_HOST_NAME $3; if not, prints why.
+unshare_works() {
+  why=$(MOUNT_TMPFS=$2 NEW_HOST_NAME=$3 unshare $1 sh -c "$prepare" sh "$tree" 2>&1 </dev/null) && return 0
+  echo "$why" | tail -n 1
+  return 1
+}
+if [ "$(id -u)" -eq 0 ]; then
+  options=""
+  run_as="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  why=$($run_as true 2>&1) || {
+    leave_out "the user (nobody: $(echo "$why" | tail -n 1))"
+    run_as=""
+  }
+else
+  options="--user --map-root-user"
   run_as=""
+  why=$(unshare_works "$options" "" "") || {
+    leave_out "the user (no user namespace: $why)"
+    options=""
+  }
 fi
-if ! probe=$($namespace sh -c 'mount -t tmpfs -o size=1m matris-probe "$1"' sh "$tree" 2>&1 </dev/null); then
-  leave_out "the file system and the host name (no tmpfs in a mount namespace here: $(echo "$probe" | tail -n 1))"
-  [ -n "$run_as" ] || leave_out "the user (no user namespace here)"
-  namespace=""
+if [ -n "$mount_tmpfs" ]; then
+  if why=$(unshare_works "$options --mount --propagation private" yes ""); then
+    options="$options --mount --propagation private"
+  else
+    leave_out "the file system (/dev/shm is no tmpfs with room, and no tmpfs can be mounted: $why)"
+    mount_tmpfs=""
+  fi
 fi
-if [ -n "$run_as" ] && ! probe=$($run_as true 2>&1); then
-  leave_out "the user (nobody: $(echo "$probe" | tail -n 1))"
-  run_as=""
+new_host_name=""
+if why=$(unshare_works "$options --uts" "$mount_tmpfs" yes); then
+  options="$options --uts"
+  new_host_name=yes
+else
+  echo "note: the host name is not varied (no UTS namespace: $why)"
 fi
-mount_tmpfs=yes
-[ -n "$namespace" ] || mount_tmpfs=""
-if [ -n "$mount_tmpfs" ] && [ "$(stat -f -c %T "$one")" = tmpfs ]; then
+namespace=""
+[ -z "$options" ] || namespace="unshare $options"
+if [ "$(stat -f -c %T "$one")" = tmpfs ]; then
   leave_out "the file system (the first build is on a tmpfs as well)"
 fi
-# In the namespace: the tmpfs and the host name, a HOME of the user's own and
-# a PATH with a folder of its own in front, then the build as the user. The
-# user may not read the source (root's home is closed to others) nor may git
-# clone it for the user (owned by another): root clones it and the script of
-# the build, and gives them to the user.
-second='
+# The second build, after `prepare`: a HOME of the user's own and a PATH with
+# a folder of its own in front, then the build as the user. The user may not
+# read the source (in root's home) nor may git clone it for the user (owned
+# by another): root clones it and the script of the build, and gives them to
+# the user.
+second=$prepare'
   set -e
   tree=$1
   out=$2
@@ -92,10 +126,6 @@ second='
   source=$6
   commit=$7
   shift 3
-  if [ -n "$MOUNT_TMPFS" ]; then
-    mount -t tmpfs -o size=2g,mode=0755 matris-rebuild "$tree"
-    hostname matris-rebuilder
-  fi
   mkdir "$tree/home" "$tree/bin" "$tree/out"
   if [ -n "$RUN_AS" ]; then
     (umask 002 && git clone --quiet "$source" "$tree/src" && git -C "$tree/src" checkout --quiet "$commit")
@@ -120,12 +150,12 @@ first=$!
 sleep 3
 (
   unset SOURCE_DATE_EPOCH
-  export MOUNT_TMPFS="$mount_tmpfs" RUN_AS="$run_as"
+  export MOUNT_TMPFS="$mount_tmpfs" NEW_HOST_NAME="$new_host_name" RUN_AS="$run_as"
   $namespace sh -c "$second" sh "$tree" "$two/out" \
     "$build_one" "$cmake" "$cpack" "$source" "$commit" "$tree" 002 XST-14 C.UTF-8 1
 ) >"$two/log" 2>&1 </dev/null || {
   tail -n 40 "$two/log"
-  fail "the build in '$two' failed"
+  fail "the build in '$tree' failed"
 }
 wait $first || {
   tail -n 40 "$one/log"
