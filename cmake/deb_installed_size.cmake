@@ -11,6 +11,7 @@
 # root 0/0, the entries' own modes and times, in its order) and compressed
 # with gzip -9n; the data member and the other ar headers stay as they are.
 cmake_policy(VERSION 3.22)
+include(${CMAKE_CURRENT_LIST_DIR}/package_bytes.cmake)
 
 # Sets OUT to the members of the ar archive PACKAGE, each as
 # <name>|<header offset>|<data offset>|<size>.
@@ -33,17 +34,6 @@ function(deb_members package out)
     math(EXPR offset "${data} + ${size} + ${size} % 2")
   endwhile()
   set(${out} "${members}" PARENT_SCOPE)
-endfunction()
-
-# Copies SIZE bytes from byte OFFSET of FILE to OUTPUT.
-function(copy_bytes file offset size output)
-  execute_process(
-    COMMAND dd "if=${file}" "of=${output}" bs=65536 iflag=skip_bytes,count_bytes skip=${offset} count=${size}
-            status=none
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "could not copy ${size} bytes at ${offset} of ${file}")
-  endif()
 endfunction()
 
 function(run)
@@ -145,10 +135,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   math(EXPR rest "${package_size} - ${header_data.tar.gz}")
   copy_bytes("${package}" ${header_data.tar.gz} ${rest} "${work}/data-member")
   list(APPEND pieces "${work}/data-member")
-  execute_process(COMMAND cat ${pieces} OUTPUT_FILE "${work}/package.deb" RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "could not write ${work}/package.deb")
-  endif()
+  join_files("${work}/package.deb" ${pieces})
   file(RENAME "${work}/package.deb" "${package}")
   file(REMOVE_RECURSE "${work}")
 endforeach()

@@ -20,11 +20,7 @@ source=$3
 scratch=$4
 
 . "$(dirname "$0")/skip_without.sh"
-skip_without "no clean clone can be built and packed here" git:git dpkg-shlibdeps:dpkg-dev file:file
-if ! commit=$(git -C "$source" rev-parse HEAD 2>/dev/null); then
-  echo "SKIPPED: $source is no git checkout: there is no commit to clone"
-  exit 77
-fi
+skip_unless_packable "no clean clone can be built and packed here" "$source"
 fail() {
   echo "FAILED: $*"
   exit 1

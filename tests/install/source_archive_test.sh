@@ -12,18 +12,14 @@ source=$3
 scratch=$4
 
 . "$(dirname "$0")/skip_without.sh"
-skip_without "no source archive can be made and packed here" git:git dpkg-shlibdeps:dpkg-dev file:file
-if ! git -C "$source" rev-parse HEAD >/dev/null 2>&1; then
-  echo "SKIPPED: $source is no git checkout: there is no commit to archive"
-  exit 77
-fi
+skip_unless_packable "no source archive can be made and packed here" "$source"
 fail() {
   echo "FAILED: $*"
   exit 1
 }
 
 rm -rf "$scratch" && mkdir -p "$scratch/tree" || fail "no scratch directory $scratch"
-git -C "$source" archive --format=tar HEAD | tar -xf - -C "$scratch/tree" || fail "git archive HEAD failed"
+git -C "$source" archive --format=tar "$commit" | tar -xf - -C "$scratch/tree" || fail "git archive $commit failed"
 [ ! -e "$scratch/tree/.git" ] || fail "the archive holds .git"
 unset SOURCE_DATE_EPOCH
 "$cmake" -S "$scratch/tree" -B "$scratch/build" -DBUILD_TESTING=OFF -DMATRIS_WINDOWS=OFF >"$scratch/log" 2>&1 &&
