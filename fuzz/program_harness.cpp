@@ -15,9 +15,10 @@ void fail(const std::string& what, const std::string& input) {
 
 void reset_program(model::Source stdin_source, bool stdout_device) {
   fake::reset();
-  fake::state().stdin_is_device = stdin_source == model::Source::Console;
-  fake::state().stdin_is_pipe = stdin_source == model::Source::Pipe;
-  fake::state().stdout_is_device = stdout_device;
+  using platform::HandleKind;
+  constexpr HandleKind kinds[] = {HandleKind::Terminal, HandleKind::RegularFile, HandleKind::Stream};
+  fake::state().stdin_kind = kinds[static_cast<int>(stdin_source)];
+  fake::state().stdout_kind = stdout_device ? HandleKind::Terminal : HandleKind::RegularFile;
   reset_process_state();
 }
 

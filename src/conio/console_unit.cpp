@@ -4,8 +4,7 @@
 
 ConsoleUnit* console_unit = nullptr;
 ConsoleUnit* console_output_unit = nullptr;
-bool stdin_is_device = false;
-bool stdin_is_pipe = false;
+platform::HandleKind stdin_kind = platform::HandleKind::RegularFile;
 
 namespace {
 
@@ -22,11 +21,10 @@ ConsoleUnit* new_console_unit(platform::StdHandle handle) {
 }  // namespace
 
 void create_console_units() {
-  stdin_is_device = platform::is_character_device(platform::StdHandle::Input);
-  stdin_is_pipe = !stdin_is_device && !platform::is_regular_file(platform::StdHandle::Input);
-  bool stdout_is_device = platform::is_character_device(platform::StdHandle::Output);
+  stdin_kind = platform::classify_handle(platform::StdHandle::Input);
+  const bool stdout_is_device = counts_as_device(platform::classify_handle(platform::StdHandle::Output));
   console_unit = new_console_unit(platform::StdHandle::Output);
-  if (!stdin_is_device || !stdout_is_device) {
+  if (!stdin_is_device() || !stdout_is_device) {
     console_output_unit = new_console_unit(platform::StdHandle::Output);
     console_unit->handle = platform::StdHandle::Input;
   }

@@ -26,16 +26,29 @@ enum class Direction { Output, Input };
 extern ConsoleUnit* console_unit;
 extern ConsoleUnit* console_output_unit;
 
-// Whether standard input is a character device, as classified at start-up.
-extern bool stdin_is_device;
+// What standard input is, as classified once at start-up; nothing changes it
+// later.
+extern platform::HandleKind stdin_kind;
 
-// Whether standard input is redirected but no regular file (a pipe, a FIFO,
-// a socket), as classified at start-up: its records are cut at line ends
-// (pipe_records.h), while a file's are its reads.
-extern bool stdin_is_pipe;
+// Whether a handle of `kind` counts as a character device: a terminal,
+// another device, or a handle that cannot be told. Every question of the
+// records and the pause about standard input's kind is this one or a switch
+// on the kind, so that the compiler names each place a new kind must go.
+inline bool counts_as_device(platform::HandleKind kind) {
+  switch (kind) {
+    case platform::HandleKind::Terminal:
+    case platform::HandleKind::OtherDevice: return true;
+    case platform::HandleKind::RegularFile:
+    case platform::HandleKind::Stream: return false;
+  }
+  return true;  // no other kind
+}
 
-// Classifies the standard handles, sets `stdin_is_device` and `stdin_is_pipe`, and creates
-// `console_unit` and, unless both handles are character devices,
+// Whether standard input counts as a character device.
+inline bool stdin_is_device() { return counts_as_device(stdin_kind); }
+
+// Classifies standard input and standard output, sets `stdin_kind`, and
+// creates `console_unit` and, unless both handles are character devices,
 // `console_output_unit`. Reports 6700 when their memory cannot be obtained.
 void create_console_units();
 

@@ -1,9 +1,7 @@
 #include "conio/input_record.h"
 
-#include "conio/input_reads.h"
 #include "conio/output_record.h"
-#include "conio/parse_int_text.h"
-#include "conio/pipe_records.h"
+#include "conio/record_sources.h"
 #include "runtime/report_run_error.h"
 
 void begin_console_read(ConsoleUnit& unit) {
@@ -20,34 +18,25 @@ bool holds_full_record_without_lf(const ConsoleUnit& unit) {
   return unit.last == record_capacity - 1 && unit.record[unit.last] != '\n';
 }
 
-// The physical reads of one record, into the unit's buffer.
-RecordRead read_record(ConsoleUnit& unit) {
-  if (stdin_is_pipe) return read_pipe_record(unit.handle, unit.record);
-  // The platform layer delivers bytes untranslated: CR, LF and Ctrl+Z arrive as they are.
-  // Redirected, a line that reaches a file in short reads is gathered into one record.
-  std::int32_t n = stdin_is_device ? read_input(unit.handle, unit.record, record_capacity)
-                                   : read_input_through_line_end(unit.handle, unit.record, record_capacity);
-  // Only the bytes the read delivered count here, never an LF added later.
-  return {n, n >= 3 && unit.record[n - 3] == ctrl_z};
-}
-
 }  // namespace
 
 std::uint8_t fill_input_record(ConsoleUnit& unit) {
   // Redirected, the end of the input ends a full record's line as it ends a shorter one.
-  const bool line_goes_on = !stdin_is_device && holds_full_record_without_lf(unit);
+  const bool input_end_ends_line = !stdin_is_device() && holds_full_record_without_lf(unit);
   const RecordRead got = read_record(unit);
   const std::int32_t n = got.count;
   unit.pos = 0;
   unit.last = n - 1;
-  if (n == 0 && !line_goes_on) report_run_error(RunErrorCode::EndOfFileEncountered, current_statement_kind, &unit);
+  if (n == 0 && !input_end_ends_line) {
+    report_run_error(RunErrorCode::EndOfFileEncountered, current_statement_kind, &unit);
+  }
   if (n < 0) report_run_error(RunErrorCode::FileNotOpenForReading, current_statement_kind, &unit);
   if (n < record_capacity && (n == 0 || unit.record[n - 1] != '\n')) {
     unit.record[n] = '\n';  // a last line without its line end still ends
     unit.last = n;
   }
-  if (n == record_capacity && unit.record[n - 1] != '\n' && stdin_is_device) {
-    drop_unread_rest_of_line(unit.record, n, record_capacity);
+  if (n == record_capacity && unit.record[n - 1] != '\n' && stdin_is_device()) {
+    // The unread rest of the typed line was dropped with the read.
     report_run_error(RunErrorCode::TerminalBufferOverflow, current_statement_kind, &unit);
   }
   if (got.ends_in_ctrl_z) report_run_error(RunErrorCode::EndOfFileEncountered, current_statement_kind, &unit);
@@ -56,7 +45,7 @@ std::uint8_t fill_input_record(ConsoleUnit& unit) {
 }
 
 void finish_input_record(ConsoleUnit& unit) {
-  if (!stdin_is_device) {
+  if (!stdin_is_device()) {
     while (next_input_char(unit) != '\n') {
     }
   } else {
@@ -68,7 +57,7 @@ void finish_input_record(ConsoleUnit& unit) {
 }
 
 void skip_blanks_ahead_of_value(ConsoleUnit& unit) {
-  if (stdin_is_device) return;
+  if (stdin_is_device()) return;
   std::int32_t pos = unit.pos;
   bool record_ended = false;
   while (pos <= unit.last) {

@@ -9,9 +9,10 @@
 // Starts an input statement: ends an open output line on the shared unit.
 void begin_console_read(ConsoleUnit& unit);
 
-// Reads the next record (one read at a console and per 132 bytes of a
-// file; through a pipe, the next line, pipe_records.h), checks it, and
-// returns its first byte. Reports 6407, 6500 and 6501.
+// Reads the next record from the source of standard input's kind (one read
+// at a console and per 132 bytes of a file; from a stream, the next line:
+// record_sources.h), checks it, and returns its first byte. Reports 6407,
+// 6500 and 6501.
 std::uint8_t fill_input_record(ConsoleUnit& unit);
 
 // The next byte of the current record, reading a new record first when the

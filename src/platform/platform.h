@@ -21,14 +21,24 @@ enum class StdHandle : std::int32_t { Input = 0, Output = 1, Error = 2 };
 // console-control handling.
 void prepare_process();
 
-// True when the handle is a character device (a console or another device),
-// and also when it is missing, invalid or of a type that cannot be told.
-bool is_character_device(StdHandle handle);
+// What a standard handle is, in the kinds the program treats differently.
+enum class HandleKind {
+  Terminal,     // a terminal (on Windows a console) that hands over typed lines
+  OtherDevice,  // any other character device; also a handle that is missing,
+                // invalid or of a type that cannot be told
+  RegularFile,  // a regular file (on Windows a disk file)
+  Stream,       // a pipe, a FIFO or a socket (on Windows any pipe)
+};
 
-// True when the handle is a regular file (on Windows a disk file), whose
-// reads deliver what they ask for up to its end; false for pipes, FIFOs,
-// sockets, devices and handles that cannot be told.
-bool is_regular_file(StdHandle handle);
+// Classifies a standard handle, once per handle at start-up and before any
+// transfer on it: start-up classifies standard error first, then
+// create_console_units standard input and standard output. The back end
+// keeps beside its transfers all they need to know of the handle, and from
+// then on chooses each transfer's way by what it kept. A character device
+// on standard output or standard error may be given as OtherDevice where
+// the back end need not tell a terminal there (the callers above treat both
+// alike for output).
+HandleKind classify_handle(StdHandle handle);
 
 // How a read request ended.
 enum class ReadOutcome {
@@ -54,10 +64,6 @@ struct ReadResult {
 // LF of a CR LF pair belongs to the line end before it), every other byte,
 // 0x04 included, is a character of the line, and its mode is never changed.
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
-
-// True when standard input is a terminal (a console) that hands over typed
-// lines, whatever its mode; false for files, pipes and every other device.
-bool input_is_terminal();
 
 // Why a write request stopped short.
 enum class WriteFailure { None, DiskFull, AccessDenied, LockViolation, Other };

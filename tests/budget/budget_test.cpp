@@ -24,6 +24,12 @@ using matris_test::StdinKind;
 using matris_test::StdoutKind;
 using matris_test::Syscall;
 
+// A call that looks at an open descriptor's file (the C library's fstat is
+// one of these, by the system's age and word size).
+bool is_fstat(const std::string& name) {
+  return name == "fstat" || name == "fstat64" || name == "newfstatat" || name == "statx";
+}
+
 bool ends_with_line_end(const std::string& bytes) {
   return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
 }
@@ -182,11 +188,14 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   while (first_write < run.calls.size() && run.calls[first_write].name != "write") ++first_write;
   ASSERT_LT(first_write, run.calls.size()) << "the run wrote nothing";
 
-  // Start-up: the classification of standard input asks the terminal once,
-  // and only when standard input is one; no C++ or locale files are opened.
+  // Start-up: the classification of each standard handle looks at it with
+  // one fstat and asks the terminal once, only when standard input is one;
+  // no C++ or locale files are opened.
   std::size_t terminal_queries = 0;
+  std::size_t handle_looks[3] = {0, 0, 0};
   for (std::size_t i = 0; i < first_write; ++i) {
     const Syscall& call = run.calls[i];
+    if (is_fstat(call.name) && call.first_arg >= 0 && call.first_arg <= 2) ++handle_looks[call.first_arg];
     if (call.name == "ioctl") {
       EXPECT_EQ(call.args.rfind("0, TCGETS", 0), 0u) << "start-up ioctl(" << call.args << ")";
       ++terminal_queries;
@@ -199,6 +208,7 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   }
   const bool console_in = c.in == StdinKind::Terminal;
   EXPECT_EQ(terminal_queries, console_in ? 1u : 0u);
+  for (int fd = 0; fd < 3; ++fd) EXPECT_EQ(handle_looks[fd], 1u) << "fstat of descriptor " << fd;
 
   // After start-up: the requests of the records, and nothing else.
   std::vector<std::string> actual = tokens_after_start_up(run.calls, first_write);

@@ -1,8 +1,8 @@
 // Starts a program the way an odd caller would: with some signals blocked
 // and some ignored, both of which the program inherits across exec.
 //   signal_launcher BLOCKED IGNORED PROGRAM [ARGUMENT...]
-// BLOCKED and IGNORED are comma-separated lists of PIPE, XFSZ and CHLD, or
-// "-" for none.
+// BLOCKED and IGNORED are comma-separated lists of PIPE, XFSZ, CHLD and HUP,
+// or "-" for none.
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -15,6 +15,7 @@ int signal_named(const std::string& name) {
   if (name == "PIPE") return SIGPIPE;
   if (name == "XFSZ") return SIGXFSZ;
   if (name == "CHLD") return SIGCHLD;
+  if (name == "HUP") return SIGHUP;
   return 0;
 }
 

@@ -52,13 +52,8 @@ using fake::the_state;
 
 void prepare_process() {}
 
-bool is_character_device(StdHandle handle) {
-  return handle == StdHandle::Input ? the_state.stdin_is_device : the_state.stdout_is_device;
-}
-
-bool is_regular_file(StdHandle handle) {
-  if (handle == StdHandle::Input) return !the_state.stdin_is_device && !the_state.stdin_is_pipe;
-  return !the_state.stdout_is_device;
+HandleKind classify_handle(StdHandle handle) {
+  return handle == StdHandle::Input ? the_state.stdin_kind : the_state.stdout_kind;
 }
 
 ReadResult read_request(StdHandle, std::uint8_t* buffer, std::int32_t capacity) {
@@ -83,8 +78,6 @@ ReadResult read_request(StdHandle, std::uint8_t* buffer, std::int32_t capacity) 
   if (n == 0) return {0, ReadOutcome::EndOfFile};
   return {static_cast<std::int32_t>(n), ReadOutcome::Delivered};
 }
-
-bool input_is_terminal() { return the_state.stdin_is_device && !the_state.stdin_is_plain_device; }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   std::size_t index = the_state.writes.size();

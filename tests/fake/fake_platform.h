@@ -51,10 +51,8 @@ struct SpawnCall {
 };
 
 struct State {
-  bool stdin_is_device = false;
-  bool stdin_is_plain_device = false;  // a character device that is no terminal, such as /dev/zero
-  bool stdin_is_pipe = false;          // not a device: a pipe if set, else a regular file
-  bool stdout_is_device = false;
+  platform::HandleKind stdin_kind = platform::HandleKind::RegularFile;
+  platform::HandleKind stdout_kind = platform::HandleKind::RegularFile;  // standard error's too
   std::deque<ReadStep> reads;
   std::vector<std::int32_t> read_capacities;  // the capacity of each read request made
   std::vector<WriteRequest> writes;

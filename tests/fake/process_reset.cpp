@@ -2,16 +2,15 @@
 
 #include "conio/console_unit.h"
 #include "conio/output_record.h"
-#include "conio/pipe_records.h"
+#include "conio/record_sources.h"
 #include "runtime/io_statement_kind.h"
 #include "runtime/process_state.h"
 
 void reset_process_state() {
   console_unit = nullptr;
   console_output_unit = nullptr;
-  stdin_is_device = false;
-  stdin_is_pipe = false;
-  pipe_input = {};
+  stdin_kind = platform::HandleKind::RegularFile;
+  stream_input = {};
   output_statement = {};
   current_statement_kind = IoStatementKind::NoStatement;
   os_is_nt_family = false;

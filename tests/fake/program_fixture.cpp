@@ -17,9 +17,9 @@ void ProgramTest::TearDown() {
   if (!terminating) release_console_units();
 }
 
-void ProgramTest::set_devices(bool stdin_device, bool stdout_device) {
-  fake::state().stdin_is_device = stdin_device;
-  fake::state().stdout_is_device = stdout_device;
+void ProgramTest::set_kinds(platform::HandleKind stdin_kind, platform::HandleKind stdout_kind) {
+  fake::state().stdin_kind = stdin_kind;
+  fake::state().stdout_kind = stdout_kind;
 }
 
 std::int32_t ProgramTest::run_program() {

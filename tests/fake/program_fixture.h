@@ -19,8 +19,9 @@ class ProgramTest : public ::testing::Test {
     SetUp();
   }
 
-  // Chooses the kinds of the standard handles.
-  void set_devices(bool stdin_is_device, bool stdout_is_device);
+  // Chooses what the standard handles are: standard input's kind, and
+  // standard output's (standard error's too).
+  void set_kinds(platform::HandleKind stdin_kind, platform::HandleKind stdout_kind);
 
   // Runs the whole program and returns its exit status.
   std::int32_t run_program();

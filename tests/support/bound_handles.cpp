@@ -106,6 +106,7 @@ void set_mode(termios& tio, TerminalSetting setting) {
       tio.c_cc[VTIME] = 0;
       break;
     case TerminalSetting::Raw: cfmakeraw(&tio); break;
+    case TerminalSetting::TypingWithEol: tio.c_cc[VEOL] = '#'; break;
   }
 }
 
@@ -114,10 +115,7 @@ Terminal open_terminal(TerminalSetting setting) {
   int slave = -1;
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) fail_errno("openpty");
   Terminal t{lifted(master, "openpty"), lifted(slave, "openpty")};
-  termios tio{};
-  if (tcgetattr(t.slave.get(), &tio) != 0) fail_errno("tcgetattr");
-  set_mode(tio, setting);
-  if (tcsetattr(t.slave.get(), TCSANOW, &tio) != 0) fail_errno("tcsetattr");
+  set_terminal_mode(t.slave.get(), setting);
   return t;
 }
 
@@ -241,6 +239,13 @@ void bind_stderr(const RunRequest& request, BoundHandles& b) {
 }
 
 }  // namespace
+
+void set_terminal_mode(int fd, TerminalSetting setting) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) fail_errno("tcgetattr");
+  set_mode(tio, setting);
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) fail_errno("tcsetattr");
+}
 
 TerminalMode terminal_mode_of(int fd) {
   termios tio{};

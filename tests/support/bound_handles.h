@@ -49,6 +49,10 @@ struct BoundHandles {
 // SetupError when it cannot be read.
 TerminalMode terminal_mode_of(int fd);
 
+// Sets the terminal that `fd` (either side) belongs to to `setting`; throws
+// SetupError when it cannot.
+void set_terminal_mode(int fd, TerminalSetting setting);
+
 // Makes every handle of `request`, its files in `scratch`; throws SetupError.
 BoundHandles bind_handles(const RunRequest& request, const TempDir& scratch);
 

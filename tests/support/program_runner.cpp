@@ -197,6 +197,9 @@ void Pump::feed_input() {
   while (chunk_ < request_.input.size() && b_.stdin_writer.is_open()) {
     const InputChunk& c = request_.input[chunk_];
     if (!chunk_due(c)) break;
+    if (chunk_offset_ == 0 && c.mode_first && request_.in == StdinKind::Terminal) {
+      set_terminal_mode(b_.stdin_writer.get(), *c.mode_first);
+    }
     if (chunk_offset_ >= c.bytes.size()) {
       ++chunk_;
       chunk_offset_ = 0;
@@ -211,7 +214,13 @@ void Pump::feed_input() {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
     chunk_ = request_.input.size();  // the reader is gone; the rest cannot be delivered
   }
-  if (chunk_ >= request_.input.size() && request_.in == StdinKind::Pipe) b_.stdin_writer.reset();
+  if (chunk_ < request_.input.size()) return;
+  if (request_.in == StdinKind::Pipe) b_.stdin_writer.reset();
+  if (request_.in == StdinKind::Terminal && request_.hang_up_after_input) {
+    // The last descriptors of the master: closing them hangs the terminal up.
+    b_.stdin_writer.reset();
+    b_.stdin_master.reset();
+  }
 }
 
 // Reads what is there; closes `fd` at its end (or at EIO once the terminal's
@@ -400,7 +409,7 @@ RunResult run_matris(const RunRequest& request) {
     result.filler = handles.filler;
     Pump(request, handles, result).run(launch);
     if (!handles.stdout_file.empty()) result.out = read_file(handles.stdout_file);
-    if (request.in == StdinKind::Terminal) {
+    if (request.in == StdinKind::Terminal && handles.stdin_writer.is_open()) {
       // The master's copy kept to type on still tells the mode once every
       // slave descriptor is closed.
       result.stdin_mode_before = handles.stdin_mode;

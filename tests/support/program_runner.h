@@ -3,6 +3,7 @@
 // every byte it writes, its exit status and whether a signal ended it.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -45,17 +46,7 @@ enum class StderrKind {
   FullNonBlockingPipe,
 };
 
-// One piece of input. When `after` is not empty, the bytes are sent only once
-// standard output has shown that text; a terminal receives them as typed keys.
-// `delay_ms` holds them back that long after the previous piece went out, so
-// that a pipe is written in pieces.
-struct InputChunk {
-  std::string bytes;
-  std::string after;
-  int delay_ms = 0;
-};
-
-// The modes a terminal on standard input can start in. Echo is off in each,
+// The modes a terminal on standard input can be in. Echo is off in each,
 // so that the terminal shows only what the program writes.
 enum class TerminalSetting {
   Typing,    // canonical lines, signals from the keyboard, Ctrl+V quoting the next key
@@ -65,6 +56,22 @@ enum class TerminalSetting {
   // console emulator such as Wine's sets it once it reads: keys typed before
   // that arrive unchanged.
   Raw,
+  // As Typing, with '#' as the end-of-line character (stty eol '#'): it
+  // ends a line as LF does and stays in it.
+  TypingWithEol,
+};
+
+// One piece of input. When `after` is not empty, the bytes are sent only once
+// standard output has shown that text; a terminal receives them as typed keys.
+// `delay_ms` holds them back that long after the previous piece went out, so
+// that a pipe is written in pieces.
+struct InputChunk {
+  std::string bytes;
+  std::string after;
+  int delay_ms = 0;
+  // Standard input a terminal: set to this mode once the piece is due,
+  // before its bytes go out, as another program on the terminal would.
+  std::optional<TerminalSetting> mode_first = std::nullopt;
 };
 
 // A terminal's mode as tcgetattr gives it: its flags and control characters.
@@ -107,6 +114,10 @@ struct RunRequest {
   TerminalSetting terminal = TerminalSetting::Typing;
   // Standard input's pipe is non-blocking on the program's side.
   bool nonblocking_stdin = false;
+  // Standard input a terminal, standard output elsewhere: once the last
+  // piece of input has gone out, the runner closes the terminal's master,
+  // and the terminal hangs up.
+  bool hang_up_after_input = false;
   // The started process is traced to read its peak resident memory as it
   // exits (RunResult::peak_memory_kib).
   bool peak_memory = false;

@@ -79,7 +79,7 @@ TEST_F(AllocationTest, EachAllocationFailingInTurn) {
       SCOPED_TRACE(std::string(c.name) + ", " + h.name);
       restart();
       unit::use_handles(h);
-      unit::queue_reference_input(h.stdin_device);
+      unit::queue_reference_input(h.in);
       fake::state().failing_allocations.insert(allocation_index(c.step, c.console));
 
       EXPECT_EQ(run_program(), 1);
@@ -114,7 +114,7 @@ TEST_F(AllocationTest, RunMakesTheListedAllocationsAndReleasesThem) {
     SCOPED_TRACE(h.name);
     restart();
     unit::use_handles(h);
-    unit::queue_reference_input(h.stdin_device);
+    unit::queue_reference_input(h.in);
     const std::size_t count = allocation_index(Step::PauseMessage, h.shared()) + 1;
     // An allocation past the last one listed would fail and end the run.
     fake::state().failing_allocations.insert(count);

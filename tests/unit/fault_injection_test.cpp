@@ -38,11 +38,13 @@ std::vector<LineEvent> model_run(const Handles& h) {
 const std::vector<std::string>& element_lines = matris_test::kElementLines;
 
 // One read per line, as a console delivers them and as a pipe may.
-void queue_line(const std::string& line, bool console) { fake::queue_bytes(line + (console ? "\r\n" : "\n")); }
+void queue_line(const std::string& line, platform::HandleKind kind) {
+  fake::queue_bytes(line + (unit::is_console(kind) ? "\r\n" : "\n"));
+}
 
-void queue_reference_input(bool console) {
-  for (const std::string& line : element_lines) queue_line(line, console);
-  queue_line("", console);
+void queue_reference_input(platform::HandleKind kind) {
+  for (const std::string& line : element_lines) queue_line(line, kind);
+  queue_line("", kind);
 }
 
 std::vector<fake::WriteRequest> writes_of(const std::vector<LineEvent>& events, std::size_t end) {
@@ -79,7 +81,7 @@ TEST_F(FaultInjectionTest, ModelMatchesTheReferenceRun) {
     SCOPED_TRACE(h.name);
     restart();
     unit::use_handles(h);
-    queue_reference_input(h.stdin_device);
+    queue_reference_input(h.in);
     EXPECT_EQ(run_program(), 0);
     const std::vector<LineEvent> events = model_run(h);
     expect_writes(writes_of(events, events.size()));
@@ -144,7 +146,7 @@ TEST_F(FaultInjectionTest, EveryWriteRequestFailingInTurn) {
                      ", " + kind.name);
         restart();
         unit::use_handles(h);
-        queue_reference_input(h.stdin_device);
+        queue_reference_input(h.in);
         const std::size_t asked = target.bytes.size();
         const std::size_t kept = kind.partial ? asked / 2 : 0;
         fake::state().write_faults.push_back({request, static_cast<std::int32_t>(kept), kind.failure});
@@ -217,17 +219,17 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
       if (is_output_write(at)) continue;
       const bool at_pause = at.part == Part::ReplyRead;
       for (const ReadFault& fault : read_faults) {
-        if (fault.console_only && !h.stdin_device) continue;
+        if (fault.console_only && !unit::is_console(h.in)) continue;
         // The pause reads a console reply of its own, past the record checks.
         if (at_pause && fault.console_only) continue;
         for (const ReportFailure& rf : report_failures) {
-          const bool console_reply = at_pause && h.stdin_device;
+          const bool console_reply = at_pause && unit::is_console(h.in);
           if (console_reply && rf.fails) continue;  // no report to fail
           SCOPED_TRACE(std::string(h.name) + ": " + fault.name + " at " +
                        (at_pause ? std::string("the pause") : "element " + std::to_string(read + 1)) + ", " + rf.name);
           restart();
           unit::use_handles(h);
-          for (std::size_t i = 0; i < read; ++i) queue_line(element_lines[i], h.stdin_device);
+          for (std::size_t i = 0; i < read; ++i) queue_line(element_lines[i], h.in);
           fake::state().reads.push_back(fault.step);
 
           std::vector<fake::WriteRequest> expected = writes_of(events, e);
@@ -265,7 +267,7 @@ TEST_F(FaultInjectionTest, EveryReadEndingOrFailingInTurn) {
 // reports it, as at a console, and the line before is read as usual.
 TEST_F(FaultInjectionTest, CtrlZLineInTheReadOfTheLineBeforeIt) {
   for (const Handles& h : all_handles) {
-    if (h.stdin_device) continue;
+    if (unit::is_console(h.in)) continue;
     const std::vector<LineEvent> events = model_run(h);
     std::vector<std::size_t> reads;  // the events that read a line, in order
     for (std::size_t e = 0; e < events.size(); ++e) {
@@ -273,13 +275,14 @@ TEST_F(FaultInjectionTest, CtrlZLineInTheReadOfTheLineBeforeIt) {
     }
     // Line k (from 0) is the 0x1A line, the last one being the pause's.
     for (std::size_t k = 1; k < reads.size(); ++k) {
-      const std::size_t at = reads[h.stdin_pipe ? k : k - 1];
+      const std::size_t at = reads[h.in == platform::HandleKind::Stream ? k : k - 1];
       const bool at_pause = events[at].part == Part::ReplyRead;
       SCOPED_TRACE(std::string(h.name) + ": the 0x1A line after line " + std::to_string(k) + ", reported at " +
-                   (at_pause ? std::string("the pause") : "element " + std::to_string(h.stdin_pipe ? k + 1 : k)));
+                   (at_pause ? std::string("the pause")
+                             : "element " + std::to_string(h.in == platform::HandleKind::Stream ? k + 1 : k)));
       restart();
       unit::use_handles(h);
-      for (std::size_t i = 0; i + 1 < k; ++i) queue_line(element_lines[i], false);
+      for (std::size_t i = 0; i + 1 < k; ++i) queue_line(element_lines[i], h.in);
       fake::queue_bytes(element_lines[k - 1] + "\n\x1a\r\n");
 
       const std::int32_t status = run_program();

@@ -14,6 +14,8 @@
 
 namespace {
 
+using platform::HandleKind;
+
 using Kind = fake::ReadStep::Kind;
 
 fake::ReadStep bytes(const std::string& text) { return {Kind::Bytes, text}; }
@@ -29,7 +31,7 @@ const std::string overflow_report = matris_test::read_error(6407);
 
 struct RecordCase {
   const char* name;
-  bool console;
+  HandleKind in;
   std::vector<fake::ReadStep> reads;
   std::string report;  // empty when the element is read
   std::int32_t value;
@@ -37,89 +39,139 @@ struct RecordCase {
 };
 
 const RecordCase record_cases[] = {
-    {"console line", true, {bytes("5\r\n")}, "", 5, {132}},
-    {"empty console line is skipped", true, {bytes("\r\n"), bytes("5\r\n")}, "", 5, {132, 132}},
-    {"130 characters fill the read exactly", true, {bytes(blanks(125) + "12345\r\n")}, "", 12345, {132}},
+    {"console line", HandleKind::Terminal, {bytes("5\r\n")}, "", 5, {132}},
+    {"empty console line is skipped", HandleKind::Terminal, {bytes("\r\n"), bytes("5\r\n")}, "", 5, {132, 132}},
+    {"130 characters fill the read exactly",
+     HandleKind::Terminal,
+     {bytes(blanks(125) + "12345\r\n")},
+     "",
+     12345,
+     {132}},
     {"131 characters overflow the terminal buffer",
-     true,
+     HandleKind::Terminal,
      {bytes(blanks(126) + "12345\r\n")},
      overflow_report,
      0,
      {132, 132}},
     {"overflow is found before a Ctrl+Z third from the end",
-     true,
+     HandleKind::Terminal,
      {bytes(blanks(129) + "\x1a"
                           "zz\r\n")},
      overflow_report,
      0,
      {132, 132}},
-    {"Ctrl+Z alone on a console line", true, {bytes("\x1a\r\n")}, end_of_file_report, 0, {132}},
-    {"digits then Ctrl+Z on a console line", true, {bytes("12\x1a\r\n")}, end_of_file_report, 0, {132}},
+    {"Ctrl+Z alone on a console line", HandleKind::Terminal, {bytes("\x1a\r\n")}, end_of_file_report, 0, {132}},
+    {"digits then Ctrl+Z on a console line", HandleKind::Terminal, {bytes("12\x1a\r\n")}, end_of_file_report, 0, {132}},
     {"Ctrl+Z inside a console line is a byte of the record",
-     true,
+     HandleKind::Terminal,
      {bytes("1\x1a"
             "2\r\n")},
      "",
      1,
      {132}},
-    {"console characters without a line end", true, {bytes("42")}, "", 42, {132}},
-    {"console end of file", true, {end_of_file}, end_of_file_report, 0, {132}},
-    {"nothing left to read", true, {}, end_of_file_report, 0, {132}},
-    {"console read failure", true, {failure}, read_failure_report, 0, {132}},
+    {"console characters without a line end", HandleKind::Terminal, {bytes("42")}, "", 42, {132}},
+    {"console end of file", HandleKind::Terminal, {end_of_file}, end_of_file_report, 0, {132}},
+    {"nothing left to read", HandleKind::Terminal, {}, end_of_file_report, 0, {132}},
+    {"console read failure", HandleKind::Terminal, {failure}, read_failure_report, 0, {132}},
     {"redirected stream ending in Ctrl+Z CR LF fails at its first read",
-     false,
+     HandleKind::RegularFile,
      {bytes("1\n2\x1a\r\n")},
      end_of_file_report,
      0,
      {132}},
     {"redirected read with Ctrl+Z third from its end",
-     false,
+     HandleKind::RegularFile,
      {bytes("5\n" + blanks(127) + "\x1a  \n6\n")},
      end_of_file_report,
      0,
      {132}},
-    {"redirected Ctrl+Z elsewhere in the read", false, {bytes("5\n" + blanks(126) + "\x1a   \n6\n")}, "", 5, {132}},
-    {"console read aborted by an interrupt is made again", true, {aborted, bytes("5\r\n")}, "", 5, {132, 132}},
+    {"redirected Ctrl+Z elsewhere in the read",
+     HandleKind::RegularFile,
+     {bytes("5\n" + blanks(126) + "\x1a   \n6\n")},
+     "",
+     5,
+     {132}},
+    {"console read aborted by an interrupt is made again",
+     HandleKind::Terminal,
+     {aborted, bytes("5\r\n")},
+     "",
+     5,
+     {132, 132}},
     // Only a console read is cut short by an interrupt: a redirected read that
     // the system aborts is a failed one, not made again.
-    {"redirected read aborted is a failed read", false, {aborted, bytes("5\n")}, read_failure_report, 0, {132}},
+    {"redirected read aborted is a failed read",
+     HandleKind::RegularFile,
+     {aborted, bytes("5\n")},
+     read_failure_report,
+     0,
+     {132}},
     {"redirected read aborted inside a line",
-     false,
+     HandleKind::RegularFile,
      {bytes("4"), aborted, bytes("2\n")},
      read_failure_report,
      0,
      {132, 131}},
     {"rest of an overflowing console line is dropped before the report",
-     true,
+     HandleKind::Terminal,
      {bytes(blanks(200) + "5\r\n"), bytes("6\r\n")},
      overflow_report,
      0,
      {132, 132}},
     {"rest of an overflowing console line that the end of the input ends",
-     true,
+     HandleKind::Terminal,
      {bytes(blanks(300))},
      overflow_report,
      0,
      {132, 132, 132, 132}},
     // A short redirected read goes on into the rest of the record; the end of
     // the file, found by one more read, ends it.
-    {"redirected last line without a line end", false, {bytes("42")}, "", 42, {132, 130}},
-    {"131 bytes without a line end still get one", false, {bytes("42" + blanks(129))}, "", 42, {132, 1}},
-    {"redirected short read ending in LF is complete", false, {bytes("42\n"), bytes("9\n")}, "", 42, {132}},
-    {"redirected line in pieces", false, {bytes("4"), bytes("2"), bytes("\n9\n")}, "", 42, {132, 131, 130}},
-    {"redirected read failing inside a line", false, {bytes("42"), failure}, read_failure_report, 0, {132, 130}},
-    {"value straddling two reads", false, {bytes(blanks(129) + "12345\n")}, "", 12345, {132, 132}},
-    {"redirected line longer than a read", false, {bytes(blanks(300) + "77\n")}, "", 77, {132, 132, 132}},
-    {"redirected full read without LF is no overflow", false, {bytes(blanks(132) + "8\n")}, "", 8, {132, 132}},
+    {"redirected last line without a line end", HandleKind::RegularFile, {bytes("42")}, "", 42, {132, 130}},
+    {"131 bytes without a line end still get one",
+     HandleKind::RegularFile,
+     {bytes("42" + blanks(129))},
+     "",
+     42,
+     {132, 1}},
+    {"redirected short read ending in LF is complete",
+     HandleKind::RegularFile,
+     {bytes("42\n"), bytes("9\n")},
+     "",
+     42,
+     {132}},
+    {"redirected line in pieces",
+     HandleKind::RegularFile,
+     {bytes("4"), bytes("2"), bytes("\n9\n")},
+     "",
+     42,
+     {132, 131, 130}},
+    {"redirected read failing inside a line",
+     HandleKind::RegularFile,
+     {bytes("42"), failure},
+     read_failure_report,
+     0,
+     {132, 130}},
+    {"value straddling two reads", HandleKind::RegularFile, {bytes(blanks(129) + "12345\n")}, "", 12345, {132, 132}},
+    {"redirected line longer than a read",
+     HandleKind::RegularFile,
+     {bytes(blanks(300) + "77\n")},
+     "",
+     77,
+     {132, 132, 132}},
+    {"redirected full read without LF is no overflow",
+     HandleKind::RegularFile,
+     {bytes(blanks(132) + "8\n")},
+     "",
+     8,
+     {132, 132}},
     // The end of the file ends a full record's line as it ends a shorter one.
     {"full record without a line end ends at the end of the file",
-     false,
+     HandleKind::RegularFile,
      {bytes("5" + blanks(131))},
      "",
      5,
      {132, 132}},
-    {"redirected end of file", false, {end_of_file}, end_of_file_report, 0, {132}},
-    {"redirected read failure", false, {failure}, read_failure_report, 0, {132}},
+    {"redirected end of file", HandleKind::RegularFile, {end_of_file}, end_of_file_report, 0, {132}},
+    {"redirected read failure", HandleKind::RegularFile, {failure}, read_failure_report, 0, {132}},
 };
 
 using InputRecordTest = ProgramTest;
@@ -128,7 +180,7 @@ TEST_F(InputRecordTest, ReadsBehindOneElement) {
   for (const RecordCase& c : record_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    set_devices(c.console, c.console);
+    set_kinds(c.in, c.in);
     for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
     create_console_units();
     std::int32_t element = -1;
@@ -185,8 +237,7 @@ TEST_F(InputRecordTest, PipeRecordsAreLines) {
   for (const PipeCase& c : pipe_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    set_devices(false, false);
-    fake::state().stdin_is_pipe = true;
+    set_kinds(HandleKind::Stream, HandleKind::RegularFile);
     for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
     create_console_units();
     for (std::int32_t value : c.values) {
@@ -209,18 +260,19 @@ TEST_F(InputRecordTest, PipeRecordsAreLines) {
 TEST_F(InputRecordTest, OverflowDropsTheRestOfATypedLineOnly) {
   struct Case {
     const char* name;
-    bool plain_device;
+    HandleKind kind;
     std::string unread;  // what stays of the input after the report
     std::size_t reads_before_report;
   };
   const std::string endless(1000, '\0');
-  for (const Case& c : {Case{"terminal", false, "6\r\n", 2}, Case{"device that is no terminal", true, endless, 1}}) {
+  for (const Case& c : {Case{"terminal", HandleKind::Terminal, "6\r\n", 2},
+                        Case{"device that is no terminal", HandleKind::OtherDevice, endless, 1}}) {
     SCOPED_TRACE(c.name);
     restart();
-    set_devices(true, true);
-    fake::state().stdin_is_plain_device = c.plain_device;
-    fake::queue_bytes(c.plain_device ? std::string(132, '\0') : blanks(140) + "5\r\n");
-    fake::queue_bytes(c.plain_device ? endless : "6\r\n");
+    set_kinds(c.kind, c.kind);
+    const bool plain_device = c.kind == HandleKind::OtherDevice;
+    fake::queue_bytes(plain_device ? std::string(132, '\0') : blanks(140) + "5\r\n");
+    fake::queue_bytes(plain_device ? endless : "6\r\n");
     create_console_units();
     std::int32_t element = -1;
     EXPECT_EQ(status_of([&element] { read_integer_statement(element); }), 1);
@@ -237,10 +289,11 @@ TEST_F(InputRecordTest, OverflowDropsTheRestOfATypedLineOnly) {
 // A read without a line end still ends its record: at a console the next
 // statement reads the next line; redirected, the end of the input follows.
 TEST_F(InputRecordTest, ShortReadGetsALineEnd) {
-  for (bool console : {true, false}) {
-    SCOPED_TRACE(console ? "console" : "redirected");
+  for (HandleKind kind : unit::every_kind) {
+    SCOPED_TRACE(unit::kind_name(kind));
+    const bool console = unit::is_console(kind);
     restart();
-    set_devices(console, console);
+    set_kinds(kind, kind);
     fake::queue_bytes("42");
     if (console) fake::queue_bytes("7\r\n");
     create_console_units();
@@ -260,11 +313,12 @@ TEST_F(InputRecordTest, ShortReadGetsALineEnd) {
 // A statement that takes no value still ends its record: on a console it
 // reads one line and drops it, redirected it skips through the next LF.
 TEST_F(InputRecordTest, StatementTakingNothingConsumesOneLine) {
-  for (bool console : {true, false}) {
-    SCOPED_TRACE(console ? "console" : "redirected");
+  for (HandleKind kind : unit::every_kind) {
+    SCOPED_TRACE(unit::kind_name(kind));
+    const bool console = unit::is_console(kind);
     restart();
-    set_devices(console, console);
-    unit::queue_lines({"7 1", "8"}, console);
+    set_kinds(kind, kind);
+    unit::queue_lines({"7 1", "8"}, kind);
     create_console_units();
     ConsoleUnit& unit = select_console_unit(Direction::Input);
     begin_console_read(unit);
@@ -280,7 +334,7 @@ TEST_F(InputRecordTest, StatementTakingNothingConsumesOneLine) {
 }
 
 TEST_F(InputRecordTest, RedirectedStatementsContinueAfterTheLineEnd) {
-  set_devices(false, true);
+  set_kinds(HandleKind::RegularFile, HandleKind::Terminal);
   fake::queue_bytes("1 9\n2,9\n\n3\n");
   create_console_units();
   std::int32_t elements[3] = {};

@@ -19,6 +19,8 @@
 
 namespace {
 
+using platform::HandleKind;
+
 constexpr std::int32_t sentinel = 777;  // what the element holds before the statement
 
 using matris_test::printable;
@@ -42,11 +44,11 @@ class ListReaderTest : public ProgramTest {
     writer.finish();
   }
 
-  void start_with_lines(std::vector<std::string> lines, bool console) {
+  void start_with_lines(std::vector<std::string> lines, HandleKind kind) {
     restart();
-    set_devices(console, console);
+    set_kinds(kind, kind);
     lines.push_back("99");
-    unit::queue_lines(lines, console);
+    unit::queue_lines(lines, kind);
     create_console_units();
   }
 };
@@ -54,11 +56,12 @@ class ListReaderTest : public ProgramTest {
 // Each statement follows a prompt, so that the line the prompt leaves open
 // shows whether the statement's record was finished at an error.
 TEST_F(ListReaderTest, OneElementFromEachInput) {
-  for (bool console : {true, false}) {
+  for (HandleKind kind : unit::every_kind) {
+    const bool console = unit::is_console(kind);
     for (const ValueCase& c : matris_test::value_cases()) {
       if (!c.holds_for(console)) continue;
-      SCOPED_TRACE(std::string(c.name) + " " + describe(c.lines) + (console ? " on a console" : " redirected"));
-      start_with_lines(c.lines, console);
+      SCOPED_TRACE(std::string(c.name) + " " + describe(c.lines) + " from " + unit::kind_name(kind));
+      start_with_lines(c.lines, kind);
       register_exit_step(finish_console_io);
       write_text_statement("p");
 
@@ -113,10 +116,10 @@ const ItemsCase items_cases[] = {
 };
 
 TEST_F(ListReaderTest, SeveralItemsInOneStatement) {
-  for (bool console : {true, false}) {
+  for (HandleKind kind : unit::every_kind) {
     for (const ItemsCase& c : items_cases) {
-      SCOPED_TRACE(describe(c.lines) + (console ? " on a console" : " redirected"));
-      start_with_lines(c.lines, console);
+      SCOPED_TRACE(describe(c.lines) + " from " + unit::kind_name(kind));
+      start_with_lines(c.lines, kind);
       ListReader reader(select_console_unit(Direction::Input));
       reader.begin_statement();
       std::vector<std::int32_t> items(c.items.size(), sentinel);

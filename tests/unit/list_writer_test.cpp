@@ -145,7 +145,8 @@ TEST_F(ListWriterLayoutTest, RecordsAndWriteRequests) {
     for (const LayoutCase& c : layout_cases) {
       SCOPED_TRACE(std::string(c.name) + (shared ? " (shared unit)" : " (output unit)"));
       restart();
-      set_devices(shared, shared);
+      const auto kind = shared ? platform::HandleKind::Terminal : platform::HandleKind::RegularFile;
+      set_kinds(kind, kind);
       create_console_units();
       if (c.line_open) {
         write_statement({characters("x")});

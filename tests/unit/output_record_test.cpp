@@ -34,7 +34,7 @@ class ConsoleUnitsTest : public ProgramTest {
   void start(const Handles& h, const std::vector<std::string>& lines) {
     restart();
     unit::use_handles(h);
-    unit::queue_lines(lines, h.stdin_device);
+    unit::queue_lines(lines, h.in);
     create_console_units();
   }
 };
@@ -161,7 +161,7 @@ TEST_F(WriteFailureTest, FailedRecordWrites) {
 
 // A record lost to a failure that is no error: the dialogue goes on to its end.
 TEST_F(WriteFailureTest, DialogueGoesOnAfterAnIgnoredFailure) {
-  set_devices(false, false);
+  set_kinds(platform::HandleKind::RegularFile, platform::HandleKind::RegularFile);
   fake::queue_bytes(matris_test::kReferenceInput);
   fake::state().write_faults.push_back({2, 0, WriteFailure::Other});  // the second banner row
   EXPECT_EQ(run_program(), 0);

@@ -24,6 +24,7 @@
 
 namespace {
 
+using platform::HandleKind;
 using platform::SpawnFailure;
 using platform::SpawnResult;
 
@@ -41,9 +42,9 @@ struct ConsoleReplyCase {
   const char* name;
   std::vector<fake::ReadStep> reads;
   std::string command;
-  std::string left_unread;             // what stays in the console's input
-  std::vector<std::int32_t> requests;  // the capacity of each read request
-  bool plain_device = false;           // a character device that is no terminal
+  std::string left_unread;               // what stays in the console's input
+  std::vector<std::int32_t> requests;    // the capacity of each read request
+  HandleKind in = HandleKind::Terminal;  // or a character device that is no terminal
 };
 
 const std::string long_line = [] {
@@ -103,7 +104,7 @@ const ConsoleReplyCase console_reply_cases[] = {
      std::string(126, '1'),
      std::string(172, '1'),
      {128},
-     true},
+     HandleKind::OtherDevice},
     {"Ctrl+Z is no error", {line("\x1a\r\n")}, none, "", {128}},
     {"an aborted read is made again", {aborted, aborted, line("dir\r\n")}, "dir", "", {128, 128, 128}},
     {"on a device that is no terminal an aborted read is a failed one, an empty reply",
@@ -111,7 +112,21 @@ const ConsoleReplyCase console_reply_cases[] = {
      none,
      "dir\r\n",
      {128},
-     true},
+     HandleKind::OtherDevice},
+    {"a device's line ended by LF alone keeps its last character",
+     {line("dir\n")},
+     "dir",
+     "",
+     {128},
+     HandleKind::OtherDevice},
+    {"a device's line ended by CR LF", {line("dir\r\n")}, "dir", "", {128}, HandleKind::OtherDevice},
+    {"a device's LF alone is an empty reply", {line("\n")}, none, "", {128}, HandleKind::OtherDevice},
+    {"a device's read without a line end loses its last two bytes",
+     {line("abcd")},
+     "ab",
+     "",
+     {128},
+     HandleKind::OtherDevice},
     {"end of file is an empty reply", {no_bytes(fake::ReadStep::Kind::EndOfFile)}, none, "", {128}},
     {"a failed read is an empty reply", {no_bytes(fake::ReadStep::Kind::Failure)}, none, "", {128}},
 };
@@ -119,12 +134,11 @@ const ConsoleReplyCase console_reply_cases[] = {
 using PauseTest = ProgramTest;
 
 TEST_F(PauseTest, ReplyFromAConsole) {
-  for (bool stdout_device : {true, false}) {
+  for (HandleKind out : {HandleKind::Terminal, HandleKind::RegularFile}) {
     for (const ConsoleReplyCase& c : console_reply_cases) {
-      SCOPED_TRACE(std::string(c.name) + (stdout_device ? "" : ", output redirected"));
+      SCOPED_TRACE(std::string(c.name) + (out == HandleKind::Terminal ? "" : ", output redirected"));
       restart();
-      set_devices(true, stdout_device);
-      fake::state().stdin_is_plain_device = c.plain_device;
+      set_kinds(c.in, out);
       unit::install_recording_interpreter(3);
       for (const fake::ReadStep& step : c.reads) fake::state().reads.push_back(step);
       create_console_units();
@@ -176,7 +190,7 @@ TEST_F(PauseTest, ReplyFromRedirectedInput) {
   for (const RedirectedReplyCase& c : redirected_reply_cases) {
     SCOPED_TRACE(c.name);
     restart();
-    set_devices(false, true);
+    set_kinds(HandleKind::RegularFile, HandleKind::Terminal);
     unit::install_recording_interpreter(3);
     fake::queue_bytes("5\n" + c.same_read);
     for (const fake::ReadStep& step : c.later) fake::state().reads.push_back(step);
@@ -206,7 +220,7 @@ TEST_F(PauseTest, ReplyFromRedirectedInput) {
 }
 
 TEST_F(PauseTest, CopyOfTheMessageCannotBeObtained) {
-  set_devices(true, true);
+  set_kinds(HandleKind::Terminal, HandleKind::Terminal);
   create_console_units();
   fake::state().failing_allocations.insert(fake::state().allocations);
   EXPECT_EQ(status_of([] { pause(); }), 1);
@@ -216,7 +230,7 @@ TEST_F(PauseTest, CopyOfTheMessageCannotBeObtained) {
 }
 
 TEST_F(PauseTest, CommandStatusDoesNotBecomeTheProgramStatus) {
-  set_devices(false, false);
+  set_kinds(HandleKind::RegularFile, HandleKind::RegularFile);
   unit::install_recording_interpreter(3);
   fake::queue_bytes("1\n2\n3\n4\n5\n6\n7\n8\nver\n");
   EXPECT_EQ(run_program(), 0);

@@ -87,8 +87,7 @@ class ReadPiecesTest : public ProgramTest {
 
   Run run(const std::vector<std::string>& reads) {
     restart();
-    set_devices(false, false);
-    fake::state().stdin_is_pipe = true;
+    set_kinds(platform::HandleKind::Stream, platform::HandleKind::RegularFile);
     unit::install_recording_interpreter(0);
     for (const std::string& bytes : reads) fake::queue_bytes(bytes);
     return Run{run_program(), out(), err(), unit::started_commands()};

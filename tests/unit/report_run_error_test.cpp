@@ -44,7 +44,7 @@ TEST_F(ReportRunErrorTest, ReportBytesForEveryErrorAndKind) {
       const matris_test::Kind expected_kind = kind_pair.second;
       SCOPED_TRACE(std::to_string(e.number) + " kind " + std::to_string(static_cast<int>(kind)));
       restart();
-      set_devices(false, false);
+      set_kinds(platform::HandleKind::RegularFile, platform::HandleKind::RegularFile);
       create_console_units();
       const ConsoleUnit* unit = kind == IoStatementKind::NoStatement ? nullptr : console_unit;
       const auto code = static_cast<RunErrorCode>(e.number);
@@ -69,7 +69,7 @@ std::vector<std::string> report_lines(const std::string& text) {
 // The two reports shown to the user as they appear, line by line.
 TEST_F(ReportRunErrorTest, ReportLines) {
   using Lines = std::vector<std::string>;
-  set_devices(true, true);
+  set_kinds(platform::HandleKind::Terminal, platform::HandleKind::Terminal);
   create_console_units();
   EXPECT_EQ(status_of([] { report_run_error(RunErrorCode::InvalidInteger, IoStatementKind::Read, console_unit); }), 1);
   EXPECT_EQ(report_lines(err()), (Lines{"", "run-time error F6101: READ(CON)", "- " + matris_test::message(6101), ""}));
@@ -84,7 +84,7 @@ TEST_F(ReportRunErrorTest, ReportDuringExitStepsKeepsTheStatus) {
   for (std::int32_t status : {0, 1}) {
     SCOPED_TRACE(status);
     restart();
-    set_devices(false, false);
+    set_kinds(platform::HandleKind::RegularFile, platform::HandleKind::RegularFile);
     create_console_units();
     // The units are released by then: the report names a unit of its own.
     register_exit_step([] {

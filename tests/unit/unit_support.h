@@ -21,10 +21,29 @@ inline std::vector<std::string> output_requests() {
   return requests;
 }
 
-// Queues `lines` as a console delivers them (one read each, ending CR LF) or
-// as a redirected stream (the lines joined, each ended by LF).
-inline void queue_lines(const std::vector<std::string>& lines, bool console) {
-  if (console) {
+using platform::HandleKind;
+
+// Every kind of standard handle, one per row of a table over the kinds.
+inline constexpr HandleKind every_kind[] = {HandleKind::Terminal, HandleKind::OtherDevice, HandleKind::RegularFile,
+                                            HandleKind::Stream};
+
+inline const char* kind_name(HandleKind kind) {
+  switch (kind) {
+    case HandleKind::Terminal: return "a terminal";
+    case HandleKind::OtherDevice: return "a device that is no terminal";
+    case HandleKind::RegularFile: return "a regular file";
+    case HandleKind::Stream: return "a stream";
+  }
+  return "?";
+}
+
+// Whether a handle of `kind` reads as a console: one line per read.
+inline bool is_console(HandleKind kind) { return kind == HandleKind::Terminal || kind == HandleKind::OtherDevice; }
+
+// Queues `lines` as standard input of `kind` delivers them: a console one
+// read each, ending CR LF; redirected, the lines joined, each ended by LF.
+inline void queue_lines(const std::vector<std::string>& lines, HandleKind kind) {
+  if (is_console(kind)) {
     for (const std::string& line : lines) fake::queue_bytes(line + "\r\n");
     return;
   }
@@ -35,28 +54,25 @@ inline void queue_lines(const std::vector<std::string>& lines, bool console) {
 
 // The reference input: the eight elements and an empty reply, each line as
 // one read at a console, all in one stream redirected.
-inline void queue_reference_input(bool console) {
+inline void queue_reference_input(HandleKind kind) {
   std::vector<std::string> lines = matris_test::kElementLines;
   lines.emplace_back();
-  queue_lines(lines, console);
+  queue_lines(lines, kind);
 }
 
-// An arrangement of the standard handles: each a character device or not,
-// and redirected standard input a regular file or a pipe. Unless both
-// handles are devices, the program has a separate output unit.
+// An arrangement of the standard handles: the kind of each. Unless both
+// are character devices, the program has a separate output unit.
 struct Handles {
   const char* name;
-  bool stdin_device;
-  bool stdout_device;
-  bool stdin_pipe = false;
-  bool shared() const { return stdin_device && stdout_device; }
+  HandleKind in;
+  HandleKind out;
+  bool shared() const { return is_console(in) && is_console(out); }
 };
 
 // Gives the fake back end the handles of `h`.
 inline void use_handles(const Handles& h) {
-  fake::state().stdin_is_device = h.stdin_device;
-  fake::state().stdout_is_device = h.stdout_device;
-  fake::state().stdin_is_pipe = h.stdin_pipe;
+  fake::state().stdin_kind = h.in;
+  fake::state().stdout_kind = h.out;
 }
 
 // A command the program started: the file, the name it was given, the switch
@@ -99,12 +115,12 @@ inline std::vector<Started> recorder_runs(const std::vector<std::string>& comman
 }
 
 inline constexpr Handles all_handles[] = {
-    {"both on the console", true, true},
-    {"input from a file, output redirected", false, false},
-    {"input from the console, output redirected", true, false},
-    {"input from a file, output to the console", false, true},
-    {"input from a pipe, output redirected", false, false, true},
-    {"input from a pipe, output to the console", false, true, true},
+    {"both on the console", HandleKind::Terminal, HandleKind::Terminal},
+    {"input from a file, output redirected", HandleKind::RegularFile, HandleKind::RegularFile},
+    {"input from the console, output redirected", HandleKind::Terminal, HandleKind::RegularFile},
+    {"input from a file, output to the console", HandleKind::RegularFile, HandleKind::Terminal},
+    {"input from a pipe, output redirected", HandleKind::Stream, HandleKind::RegularFile},
+    {"input from a pipe, output to the console", HandleKind::Stream, HandleKind::Terminal},
 };
 
 }  // namespace unit

@@ -1,3 +1,4 @@
+// POSIX back end: transfers on a descriptor, whatever the caller made of it.
 #include "platform/posix/descriptor_io.h"
 
 #include <cerrno>

@@ -73,42 +73,44 @@ struct IgnoredSignal {
 };
 IgnoredSignal ignored_signals[] = {{SIGPIPE, false}, {SIGXFSZ, false}};
 
+// What classify_handle found each standard handle to be, by its number:
+// the way of its reads. A handle not classified yet is read as a device.
+HandleKind kept_kinds[] = {HandleKind::OtherDevice, HandleKind::OtherDevice, HandleKind::OtherDevice};
+
 }  // namespace
 
 void prepare_process() {
   for (IgnoredSignal& s : ignored_signals) s.ignored_by_caller = std::signal(s.number, SIG_IGN) == SIG_IGN;
 }
 
-bool is_character_device(StdHandle handle) {
+HandleKind classify_handle(StdHandle handle) {
   struct stat info {};
-  bool usable = fstat(fd_of(handle), &info) == 0;
-  bool device = !usable || S_ISCHR(info.st_mode);
-  if (handle == StdHandle::Input) {
-    // Only a usable character device can be a terminal: asked here, once, so
-    // that no read ever has to ask the terminal again.
-    if (usable && device) {
-      posix::classify_terminal_input();
-    } else {
-      posix::note_no_terminal_input();
+  HandleKind kind = HandleKind::OtherDevice;
+  if (fstat(fd_of(handle), &info) == 0) {
+    if (S_ISREG(info.st_mode)) {
+      kind = HandleKind::RegularFile;
+    } else if (!S_ISCHR(info.st_mode)) {
+      kind = HandleKind::Stream;
+    } else if (handle == StdHandle::Input && posix::learn_terminal_input()) {
+      // Only a usable character device on standard input is asked whether
+      // it is a terminal: once, here, so that no read has to ask again.
+      kind = HandleKind::Terminal;
     }
   }
-  return device;
-}
-
-bool is_regular_file(StdHandle handle) {
-  struct stat info {};
-  return fstat(fd_of(handle), &info) == 0 && S_ISREG(info.st_mode);
+  kept_kinds[static_cast<std::size_t>(handle)] = kind;
+  return kind;
 }
 
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
-  if (handle == StdHandle::Input && posix::stdin_is_terminal()) {
-    return read_result_of(posix::read_terminal(buffer, capacity));
+  switch (kept_kinds[static_cast<std::size_t>(handle)]) {
+    case HandleKind::Terminal: return read_result_of(posix::read_terminal(buffer, capacity));
+    case HandleKind::OtherDevice:
+    case HandleKind::RegularFile:
+    case HandleKind::Stream: break;
   }
   return read_result_of(posix::read_descriptor(fd_of(handle), buffer, capacity));
 }
-
-bool input_is_terminal() { return posix::stdin_is_terminal(); }
 
 WriteResult write_request(StdHandle handle, const std::uint8_t* bytes, std::int32_t count) {
   int fd = fd_of(handle);
@@ -143,7 +145,10 @@ bool file_exists(const char* path) {
 SpawnResult start_program_and_wait(const char* path, const CommandArguments& arguments) {
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return {SpawnFailure::Other, 0};
-  // The command starts with the signal mask the caller gave the program.
+  // The signals the program ignores for itself go back to their default
+  // action in the command, unless the caller had them ignored already: the
+  // command gets the signal actions the caller gave the program (the signal
+  // mask is passed on unchanged anyway).
   sigset_t defaults;
   sigemptyset(&defaults);
   for (const IgnoredSignal& s : ignored_signals) {

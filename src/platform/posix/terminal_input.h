@@ -8,23 +8,18 @@
 
 namespace platform::posix {
 
-// Start-up: asks once whether standard input, a usable character device, is
-// a terminal, and how its line discipline is set (whether it edits lines,
-// whether a read may return without a byte). The mode is never changed and
-// never asked again.
-void classify_terminal_input();
-
-// Start-up: standard input is no usable character device, so no terminal.
-void note_no_terminal_input();
-
-// Whether standard input is a terminal; classified on first use when start-up
-// has not done it.
-bool stdin_is_terminal();
+// Start-up, once, for standard input that is a usable character device:
+// whether it is a terminal, and if so how its line discipline is set
+// (whether it edits lines, whether a read may return without a byte), kept
+// for read_terminal. The mode is never changed and never asked again.
+bool learn_terminal_input();
 
 // One read request of at most `capacity` (> 0) bytes at the terminal: the
 // bytes of the current line not yet delivered, taking the next line from the
 // terminal first when none are left. Returns the bytes delivered, 0 at the
-// end of the input (the end-of-file key on an empty line), -1 on failure.
+// end of the input (the end-of-file key on an empty line), -1 on failure,
+// also when the terminal hung up or failed in the middle of a line that was
+// never ended: that line is lost, as a terminal that edits lines loses it.
 std::int32_t read_terminal(std::uint8_t* buffer, std::int32_t capacity);
 
 }  // namespace platform::posix

@@ -202,15 +202,21 @@ std::int32_t smaller_piece(std::int32_t asked) {
 // the program installs no console control handler: nothing to prepare.
 void prepare_process() {}
 
-bool is_character_device(StdHandle handle) {
+// A handle that is missing or invalid, or of a type that cannot be told,
+// counts as a device; a character device is a console when it has a
+// console mode.
+HandleKind classify_handle(StdHandle handle) {
   HANDLE system = system_handle(handle);
-  if (system == nullptr || system == INVALID_HANDLE_VALUE) return true;
-  DWORD type = file_type_of(handle);
-  return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
+  if (system == nullptr || system == INVALID_HANDLE_VALUE) return HandleKind::OtherDevice;
+  switch (file_type_of(handle)) {
+    case FILE_TYPE_DISK: return HandleKind::RegularFile;
+    case FILE_TYPE_PIPE: return HandleKind::Stream;
+    case FILE_TYPE_CHAR: break;
+    default: return HandleKind::OtherDevice;
+  }
+  DWORD mode = 0;
+  return GetConsoleMode(system, &mode) != 0 ? HandleKind::Terminal : HandleKind::OtherDevice;
 }
-
-// A handle that is missing or invalid has the type FILE_TYPE_UNKNOWN.
-bool is_regular_file(StdHandle handle) { return file_type_of(handle) == FILE_TYPE_DISK; }
 
 // ReadFile never translates: CR, LF and Ctrl+Z arrive as they were sent.
 // Ctrl+C during a console read makes it return no byte with
@@ -234,11 +240,6 @@ ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t cap
     if (error != ERROR_NO_DATA || file_type_of(handle) != FILE_TYPE_PIPE) return {0, ReadOutcome::Failed};
     Sleep(not_ready_pause_ms);
   }
-}
-
-bool input_is_terminal() {
-  DWORD mode = 0;
-  return GetConsoleMode(system_handle(StdHandle::Input), &mode) != 0;
 }
 
 // A pipe that takes no byte of a write is a non-blocking one without room
