@@ -6,6 +6,7 @@
 #   make bench     build the program and measure it against its floor
 #   make install   build the program and install it (PREFIX=/usr/local;
 #                  DESTDIR for a staging root)
+#   make uninstall remove what make install installed (the same DESTDIR)
 #   make fuzz      run each fuzz target for FUZZ_SECONDS
 #   make clean     remove every build tree of this Makefile and of .ci/ in
 #                  their default folders, and BUILD's
@@ -22,7 +23,12 @@ FUZZ_SECONDS ?= 600
 # folders), the build kinds, the packager's build and the cross builds.
 CI_BUILDS = build-asan build-fuzz build-kinds build-packager build-cross
 
-.PHONY: all configure run test bench install fuzz clean
+# The builds that cmake --build starts are make's too: without this, each
+# would print its "Entering directory" and "Leaving directory" lines, around
+# the dialogue of `make run` among others.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all configure run test bench install uninstall fuzz clean
 
 all: configure
 	cmake --build '$(BUILD)' -j $(JOBS)
@@ -44,9 +50,15 @@ test: all
 bench: configure
 	cmake --build '$(BUILD)' -j $(JOBS) --target bench
 
+# The list of what was installed is kept apart from install_manifest.txt,
+# which cpack writes anew with the files of its packages.
 install: configure
 	cmake --build '$(BUILD)' -j $(JOBS) --target matris_install_files
 	cmake --install '$(BUILD)' $(if $(PREFIX),--prefix '$(PREFIX)')
+	cp '$(BUILD)/install_manifest.txt' '$(BUILD)/installed-files.txt'
+
+uninstall:
+	cmake -DMANIFEST='$(BUILD)/installed-files.txt' -P cmake/uninstall.cmake
 
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) .ci/fuzz

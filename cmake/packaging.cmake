@@ -39,6 +39,9 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win32)
   set(CPACK_PACKAGE_FILE_NAME matris-${PROJECT_VERSION}-win32)
   install(TARGETS matris RUNTIME DESTINATION .)
+  # The .zip's entries in this order, owned by 0/0, whoever packs where.
+  set(CPACK_MATRIS_ZIP_ORDER matris.exe README.txt LICENSE.txt)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_entries.cmake)
 
   # The README and the licence of the .zip, with the line ends of the system
   # it is for.
@@ -69,8 +72,10 @@ else()
   # Depends from the libraries the program links (dpkg-shlibdeps).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  # The ar members' modes as dpkg-deb writes them, whatever the umask.
-  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
+  # The Installed-Size that dpkg-gencontrol counts, whatever the file system,
+  # and the ar members' modes as dpkg-deb writes them, whatever the umask.
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
   install(TARGETS matris RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (the packages) also drops the compilers' .comment

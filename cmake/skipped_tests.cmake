@@ -1,6 +1,8 @@
 # Prints one line naming each group (CTest label) of tests that the last run
 # skipped, with the Debian packages that would run them, and one naming the
-# groups of tests that did not run because a test they need failed:
+# groups of tests that did not run because a test they need failed, and last,
+# when the skipped tests name packages, the apt-get command that installs
+# them all:
 #   cmake -DJUNIT=<build>/Testing/results.xml -DBUILD=<build> -P skipped_tests.cmake
 # A skipped test says why in a line of its output, "... (Debian package X)"
 # or "(Debian packages X, Y)"; the group is the test's most specific label,
@@ -71,6 +73,8 @@ string(REGEX MATCHALL "<testcase name=\"[^\"]*\"[^>]*status=\"notrun\">[^<]*<ski
   skipped "${results}")
 set(groups "")
 set(blocked_groups "")
+# Every package that a skipped test names, each once.
+set(packages "")
 foreach(entry IN LISTS skipped)
   string(REGEX REPLACE "^<testcase name=\"([^\"]*)\".*" "\\1" name "${entry}")
   group_of("${name}" group)
@@ -83,9 +87,15 @@ foreach(entry IN LISTS skipped)
     continue()
   endif()
   set(why "")
-  if(entry MATCHES "\\((Debian packages? [^)]*)\\)")
+  if(entry MATCHES "\\((Debian packages? ([^)]*))\\)")
     set(why "${CMAKE_MATCH_1}")
-  elseif(entry MATCHES "SKIPPED: ([^\n]*)")
+    string(REPLACE ", " ";" named "${CMAKE_MATCH_2}")
+    foreach(package IN LISTS named)
+      if(NOT package IN_LIST packages)
+        list(APPEND packages "${package}")
+      endif()
+    endforeach()
+  elseif(entry MATCHES "SKIPPED: ([^\n<]*)")
     set(why "${CMAKE_MATCH_1}")
   endif()
   if(NOT group IN_LIST groups)
@@ -123,3 +133,17 @@ foreach(group IN LISTS groups)
   endif()
 endforeach()
 say("Skipped test groups: ${line}")
+if(packages STREQUAL "")
+  return()
+endif()
+# The last line: the command that installs them all, as apt-get takes them; a
+# package of the i386 architecture needs that architecture first.
+list(JOIN packages " " install)
+set(command "sudo apt-get install ${install}")
+if(install MATCHES ":i386( |$)")
+  execute_process(COMMAND dpkg --print-foreign-architectures OUTPUT_VARIABLE foreign ERROR_QUIET)
+  if(NOT foreign MATCHES "(^|\n)i386(\n|$)")
+    set(command "sudo dpkg --add-architecture i386 && sudo apt-get update && ${command}")
+  endif()
+endif()
+say("To run them: ${command}")

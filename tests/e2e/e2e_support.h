@@ -22,6 +22,9 @@
 #ifndef MATRIS_E2E_RECORDER
 #define MATRIS_E2E_RECORDER ""
 #endif
+#ifndef MATRIS_E2E_EMULATOR_LIMITS
+#define MATRIS_E2E_EMULATOR_LIMITS ""
+#endif
 
 namespace matris_e2e {
 
@@ -125,6 +128,22 @@ inline std::string for_terminal(const std::string& text) {
 inline bool under_wine() {
   std::vector<std::string> command = program_command();
   return command.size() >= 2 && std::filesystem::path(command.front()).filename() == "wine";
+}
+
+// A limit of the emulator that runs a cross build's program (qemu-user), each
+// named as its probe in cmake/probes/: posix_spawn that cannot report a
+// failed exec (vfork emulated by fork), and the emulator's own line on
+// standard error when the program ends by SIGQUIT.
+enum class EmulatorLimit { SpawnReportsExecFailure, QuitLeavesNoOutput };
+
+// Whether the probe of `limit` showed it under this build's emulator at
+// configure time (cmake/emulator_limits.cmake; the build names them in
+// MATRIS_E2E_EMULATOR_LIMITS). A test leaves out only the one check that
+// meets the limit.
+inline bool emulator_shows(EmulatorLimit limit) {
+  const std::string name =
+      limit == EmulatorLimit::SpawnReportsExecFailure ? "spawn_reports_exec_failure" : "quit_leaves_no_output";
+  return (std::string(",") + MATRIS_E2E_EMULATOR_LIMITS + ",").find("," + name + ",") != std::string::npos;
 }
 
 // The name Wine gives a Unix path: drive Z: is the Unix root.

@@ -50,7 +50,10 @@ TEST_P(ConsoleInterrupt, KillsWithoutFinalLineEnd) {
   EXPECT_TRUE(r.signaled) << describe(r);
   EXPECT_EQ(r.signal, c.signal) << describe(r);
   EXPECT_EQ(r.out, c.out_bytes);
-  EXPECT_EQ(r.err, "");
+  // An emulator may write its own line when the program ends by SIGQUIT.
+  if (c.signal != SIGQUIT || !emulator_shows(EmulatorLimit::QuitLeavesNoOutput)) {
+    EXPECT_EQ(r.err, "");
+  }
   EXPECT_EQ(r.stdin_terminal, "");
 }
 

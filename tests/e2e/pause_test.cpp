@@ -108,7 +108,9 @@ TEST(PosixComspec, VariableNameMatchesWithoutRegardToCase) {
 }
 
 // A COMSPEC that cannot be started (missing, or not executable) gives way to
-// /bin/sh, which sees itself named "/bin/sh" as $0.
+// /bin/sh, which sees itself named "/bin/sh" as $0. Under an emulator whose
+// posix_spawn cannot report a failed exec, the file that is not executable
+// is taken as started, and /bin/sh never runs: that one check is left out.
 TEST(PosixComspec, UnusableInterpreterFallsBackToBinSh) {
   struct Case {
     const char* name;
@@ -123,7 +125,8 @@ TEST(PosixComspec, UnusableInterpreterFallsBackToBinSh) {
     expect_exit(r, 0);
     EXPECT_EQ(r.out, kFullDialogue);
     EXPECT_EQ(r.err, "");
-    expect_file(dir.file("zero.txt"), "/bin/sh");
+    const bool left_out = c.make_file && emulator_shows(EmulatorLimit::SpawnReportsExecFailure);
+    if (!left_out) expect_file(dir.file("zero.txt"), "/bin/sh");
   }
 }
 

@@ -258,7 +258,11 @@ TEST_P(PosixSmallStack, CommandRunsUnderTheLimit) {
     expect_recorded(dir.file("record"), recorded_run(kRecorder, kShellNameReply));
   } else {
     expect_recorded(dir.file("record"), std::nullopt);
-    expect_file(dir.file("zero.txt"), "/bin/sh");
+    // Under an emulator whose posix_spawn cannot report a failed exec, the
+    // file that is not executable is taken as started: /bin/sh never runs.
+    const bool left_out =
+        GetParam().comspec == Comspec::NotExecutable && emulator_shows(EmulatorLimit::SpawnReportsExecFailure);
+    if (!left_out) expect_file(dir.file("zero.txt"), "/bin/sh");
   }
 }
 

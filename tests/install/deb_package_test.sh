@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package from this build tree, unpacks it into a scratch
 # root as dpkg would install it, and runs the installed program through short
-# redirected dialogues, checking the product rows it prints.
+# redirected dialogues, checking the product rows it prints; its
+# Installed-Size is what dpkg-gencontrol counts for the unpacked files.
 #   deb_package_test.sh CPACK BUILD_DIR SCRATCH_DIR VERSION SOURCE_DIR
 # Exits with 77 (skipped) when a tool that cpack or this test needs to make or
 # read the package is not installed. It changes nothing on the machine: apt
@@ -76,6 +77,13 @@ program="$scratch/root/usr/bin/matris"
 if readelf -d "$program" 2>/dev/null | grep -q '(NEEDED)'; then
   dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "Depends does not name the C library"
 fi
+# Installed-Size as dpkg-gencontrol counts the unpacked files: each regular
+# file and symbolic link in KiB, rounded up, 1 KiB for each other object,
+# the root among them; not what the file system gives its directories.
+counted=$(find "$scratch/root" -printf '%y %s\n' |
+  awk '$1 == "f" || $1 == "l" { kib += int(($2 + 1023) / 1024); next } { kib += 1 } END { print kib }')
+[ "$(dpkg-deb --field "$deb" Installed-Size)" = "$counted" ] ||
+  fail "Installed-Size is $(dpkg-deb --field "$deb" Installed-Size), but its files take $counted KiB as dpkg-gencontrol counts them"
 gzip -dc "$scratch/root/usr/share/man/man1/matris.1.gz" | cmp -s - "$build_source/man/matris.1" ||
   fail "the installed manual page is not man/matris.1"
 gzip -dc "$scratch/root/usr/share/doc/matris/changelog.gz" | cmp -s - "$build_source/CHANGELOG.md" ||

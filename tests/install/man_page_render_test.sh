@@ -36,7 +36,8 @@ else
   rendered="$scratch/page.txt"
 fi
 
-for heading in NAME SYNOPSIS DESCRIPTION INPUT PAUSE "EXIT STATUS" DIAGNOSTICS ENVIRONMENT; do
+for heading in NAME SYNOPSIS DESCRIPTION INPUT PAUSE "EXIT STATUS" DIAGNOSTICS ENVIRONMENT EXAMPLES BUGS AUTHOR \
+  "SEE ALSO"; do
   if ! grep -qx "$heading" "$rendered"; then
     echo "the rendered page has no section $heading"
     status=1

@@ -191,8 +191,8 @@ TEST(ManPage, IsThere) { EXPECT_FALSE(man_page_lines().empty()) << MATRIS_MAN_PA
 
 TEST(ManPage, HasTheSectionsOfACommandPage) {
   std::vector<std::string> lines = man_page_lines();
-  for (const char* name :
-       {"NAME", "SYNOPSIS", "DESCRIPTION", "INPUT", "PAUSE", "EXIT STATUS", "DIAGNOSTICS", "ENVIRONMENT"}) {
+  for (const char* name : {"NAME", "SYNOPSIS", "DESCRIPTION", "INPUT", "PAUSE", "EXIT STATUS", "DIAGNOSTICS",
+                           "ENVIRONMENT", "EXAMPLES", "BUGS", "AUTHOR", "SEE ALSO"}) {
     EXPECT_FALSE(section(lines, name).empty()) << "no section " << name;
   }
 }

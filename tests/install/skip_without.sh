@@ -19,3 +19,13 @@ skip_without() {
   esac
   exit 77
 }
+
+# skip_unless_packable WHAT SOURCE: skips (as skip_without does) unless the
+# tools that build and pack a .deb from a clean tree are there and SOURCE is
+# a git checkout, whose commit it puts in $commit.
+skip_unless_packable() {
+  skip_without "$1" git:git dpkg-shlibdeps:dpkg-dev file:file
+  commit=$(git -C "$2" rev-parse HEAD 2>/dev/null) && return 0
+  echo "SKIPPED: $2 is no git checkout: there is no commit to build from"
+  exit 77
+}

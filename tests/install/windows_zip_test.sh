@@ -54,6 +54,11 @@ cmp -s "$scratch/files" "$scratch/expected-files" || {
   cat "$scratch/files"
   fail "the .zip does not hold exactly $top/matris.exe, $top/README.txt and $top/LICENSE.txt"
 }
+# In this order, each owned by user 0 and group 0, whatever the order of the
+# packer's folder and whoever packed it.
+entries=$("$cmake" -E tar tvf "$zip" | awk '{ print $2, $3, $NF }')
+expected=$(printf '0 0 %s/matris.exe\n0 0 %s/README.txt\n0 0 %s/LICENSE.txt' "$top" "$top" "$top")
+[ "$entries" = "$expected" ] || fail "the .zip's entries are, as owner, group and name: $entries"
 
 exe="$scratch/unpacked/$top/matris.exe"
 [ "$(head -c 2 "$exe")" = MZ ] || fail "matris.exe is no Windows program"
