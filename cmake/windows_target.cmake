@@ -83,6 +83,9 @@ if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
     DEPENDS ${MATRIS_WINDOWS_RECORDER} ${MATRIS_WINDOWS_LAUNCHER} ${write_failures_exe})
 endif()
 
+# The back end's transfers against scripted system answers.
+include(${PROJECT_SOURCE_DIR}/cmake/windows_transfer_table.cmake)
+
 if(NOT MATRIS_TESTS)
   return()
 endif()
