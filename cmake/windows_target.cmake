@@ -70,8 +70,7 @@ endfunction()
 if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
   set(windows_tests ${PROJECT_SOURCE_DIR}/tests/e2e/windows)
   matris_cross_compile_test_program(${MATRIS_WINDOWS_RECORDER} ${windows_tests}/command_line_recorder.cpp)
-  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp
-    DEPENDS ${windows_tests}/import_stubs.h)
+  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp)
   # The Win32 back end's sorting of write errors, shown by a program that
   # is built with the back end's source of it.
   set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
