@@ -239,8 +239,9 @@ const Case cases[] = {
             {.call = Call::GetOverlappedResult, .returns = FALSE, .error = ERROR_MORE_DATA, .count = 4}}}),
      {read(4, ReadOutcome::Delivered, "abcd")}},
     {"CtrlCAtAConsoleRead",
-     "CTRL+C and CTRL+BREAK Signals: the default handler ends the process on a thread of its own, while the "
-     "console read ends with ERROR_OPERATION_ABORTED (Wine does not show it): the read returns after a pause",
+     "CTRL+C and CTRL+BREAK Signals, Console Control Handlers: the signal is handled on a new thread of the "
+     "process, whose default handler calls ExitProcess, while the console read it cut short ends with "
+     "ERROR_OPERATION_ABORTED (Wine does not show it): the read returns after a pause",
      StdHandle::Input,
      HandleKind::Terminal,
      join({console(),
@@ -259,7 +260,8 @@ const Case cases[] = {
             {.call = Call::ReadFile, .bytes = "5\n"}}}),
      {read(132, ReadOutcome::Delivered, "5\n")}},
     {"ServerEndStillListening",
-     "ReadFile on a server end no client has connected to fails with ERROR_PIPE_LISTENING: a failed read",
+     "System Error Codes (500-999): ERROR_PIPE_LISTENING, waiting for a process to open the other end of the "
+     "pipe, on a server end no client has connected to: a failed read",
      StdHandle::Input,
      HandleKind::Stream,
      join({pipe(synchronous, 0), {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING}}}),
