@@ -5,7 +5,9 @@
 // the system, and is the only file of the back end that calls those
 // functions. The binding is made by the linker: a program built with another
 // definition of these functions (a test's scripted answers) runs the back
-// end's own code against it.
+// end's own code against it. The start of the pause's interpreter
+// (process_start.cpp), the environment, memory and the end of the process
+// call the system directly: they are no transfer and no classification.
 //
 // To add a call: declare its wrapper here, define it in os_calls.cpp and in
 // every scripted definition (tests/win32/scripted_os_calls.cpp), and reach
