@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ struct Step {
   ReadOutcome outcome;     // Read
   std::int32_t written;    // Write: the bytes it must report written (and the system must have taken)
   WriteFailure failure;    // Write
+  bool on_second = false;  // made on the case's second handle
 };
 
 Step read(std::int32_t capacity, ReadOutcome outcome, std::string_view bytes = {}) {
@@ -105,6 +107,11 @@ Step write(std::string_view bytes, std::int32_t written, WriteFailure failure = 
 
 Step write_all(std::string_view bytes) { return write(bytes, static_cast<std::int32_t>(bytes.size())); }
 
+Step on_second(Step step) {
+  step.on_second = true;
+  return step;
+}
+
 struct Case {
   const char* name;
   const char* rests_on;  // the Microsoft page and its words, or what the case shows
@@ -112,6 +119,9 @@ struct Case {
   HandleKind kind;
   std::vector<Answer> answers;
   std::vector<Step> steps;
+  // A second standard handle, classified after the first as the same kind
+  // (its answers follow the first's classification in `answers`).
+  std::optional<StdHandle> second = std::nullopt;
 };
 
 // Wine shows none of the behaviours marked "Wine does not show it"; each
@@ -217,6 +227,38 @@ const Case cases[] = {
             {.call = Call::WriteFile, .offered = 2, .offset = 5},
             {.call = Call::GetOverlappedResult, .count = 2}}}),
      {write_all("hello"), write_all("\r\n")}},
+    {"OverlappedDiskFileOfUnknownIdentity",
+     "GetFileInformationByHandle (fileapi.h) and SetFilePointerEx refused: the file gets a position of its own, "
+     "from offset 0",
+     StdHandle::Output,
+     HandleKind::RegularFile,
+     join({disk(overlapped),
+           {{.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0},
+            {.call = Call::GetFileInformationByHandle, .returns = FALSE, .error = ERROR_INVALID_FUNCTION},
+            {.call = Call::SetFilePointerEx, .returns = FALSE, .error = ERROR_INVALID_FUNCTION, .value = 77},
+            {.call = Call::CreateEventA, .returns = event_value},
+            {.call = Call::WriteFile, .offset = 0},
+            {.call = Call::GetOverlappedResult, .count = 3}}}),
+     {write_all("abc")}},
+    {"OverlappedDiskFileSharedByTwoHandles",
+     "standard output and standard error on one file opened for overlapped I/O, as 2>&1 makes them: one "
+     "position, taken once from the file pointer, moved on by both",
+     StdHandle::Output,
+     HandleKind::RegularFile,
+     join({disk(overlapped),
+           disk(overlapped),
+           {{.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0}},
+           becomes_overlapped(100),
+           {{.call = Call::WriteFile, .offered = 4, .offset = 100},
+            {.call = Call::GetOverlappedResult, .count = 4},
+            {.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0},
+            {.call = Call::GetFileInformationByHandle, .value = 9},
+            {.call = Call::WriteFile, .offered = 6, .offset = 104},
+            {.call = Call::GetOverlappedResult, .count = 6},
+            {.call = Call::WriteFile, .offered = 2, .offset = 110},
+            {.call = Call::GetOverlappedResult, .count = 2}}}),
+     {write_all("dial"), on_second(write_all("report")), write_all("\r\n")},
+     StdHandle::Error},
     {"PipeStateRefusedForAWriteOnlyEnd",
      "GetNamedPipeHandleState (namedpipeapi.h): a write-only end must have FILE_READ_ATTRIBUTES access; without "
      "it the end is served as a non-blocking one, with no known buffer",
@@ -430,10 +472,11 @@ const Case cases[] = {
 
 void run_step(const Case& c, const Step& step, std::size_t index) {
   const std::string at = "request " + std::to_string(index + 1) + ": ";
+  const StdHandle handle = step.on_second ? *c.second : c.handle;
   if (step.request == Request::Read) {
     std::uint8_t buffer[256];
     std::memset(buffer, 0xEE, sizeof buffer);
-    const platform::ReadResult r = platform::read_request(c.handle, buffer, step.capacity);
+    const platform::ReadResult r = platform::read_request(handle, buffer, step.capacity);
     if (r.outcome != step.outcome) {
       scripted::fail(at + "read outcome " + std::to_string(static_cast<int>(r.outcome)) + ", expected " +
                      std::to_string(static_cast<int>(step.outcome)));
@@ -444,7 +487,7 @@ void run_step(const Case& c, const Step& step, std::size_t index) {
     return;
   }
   const platform::WriteResult r = platform::write_request(
-      c.handle, reinterpret_cast<const std::uint8_t*>(step.bytes.data()), static_cast<std::int32_t>(step.bytes.size()));
+      handle, reinterpret_cast<const std::uint8_t*>(step.bytes.data()), static_cast<std::int32_t>(step.bytes.size()));
   if (r.written != step.written || r.failure != step.failure) {
     scripted::fail(at + "write reported " + std::to_string(r.written) + " bytes, failure " +
                    std::to_string(static_cast<int>(r.failure)) + "; expected " + std::to_string(step.written) +
@@ -458,10 +501,14 @@ void run_step(const Case& c, const Step& step, std::size_t index) {
 
 int run_case(const Case& c) {
   scripted::play(c.answers);
-  const HandleKind kind = platform::classify_handle(c.handle);
-  if (kind != c.kind) {
-    scripted::fail("classified as kind " + std::to_string(static_cast<int>(kind)) + ", expected " +
-                   std::to_string(static_cast<int>(c.kind)));
+  std::vector<StdHandle> handles = {c.handle};
+  if (c.second) handles.push_back(*c.second);
+  for (const StdHandle handle : handles) {
+    const HandleKind kind = platform::classify_handle(handle);
+    if (kind != c.kind) {
+      scripted::fail("classified as kind " + std::to_string(static_cast<int>(kind)) + ", expected " +
+                     std::to_string(static_cast<int>(c.kind)));
+    }
   }
   for (std::size_t i = 0; i < c.steps.size(); ++i) run_step(c, c.steps[i], i);
   if (!scripted::finished()) scripted::fail("the script has answers left that the back end never asked for");
