@@ -60,9 +60,10 @@ struct ReadResult {
 // for the next ones, which get it without waiting for more typing, and no
 // line typed after it is taken from the console before it is asked for. A
 // terminal that does not deliver lines itself (not in canonical mode; on
-// Windows a console whose line input is off) is read as one in line mode: a CR or an LF ends the line as Enter does (the
-// LF of a CR LF pair belongs to the line end before it), every other byte,
-// 0x04 included, is a character of the line, and its mode is never changed.
+// Windows a console whose line input is off) is read as one in line mode: a
+// CR or an LF ends the line as Enter does (the LF of a CR LF pair belongs to
+// the line end before it), every other byte, 0x04 included, is a character
+// of the line, and its mode is never changed.
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
 
 // Why a write request stopped short.
