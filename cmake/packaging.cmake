@@ -74,9 +74,13 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   # The Installed-Size that dpkg-gencontrol counts, whatever the file system,
   # and the ar members' modes as dpkg-deb writes them, whatever the umask.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_folder_modes.cmake)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake
     ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
+  # The folders first, 0755 under any umask (make install and cpack alike).
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/install_folders.cmake\")
+    matris_make_install_folders(\"${CMAKE_INSTALL_BINDIR}\" \"${CMAKE_INSTALL_MANDIR}/man1\" \"${CMAKE_INSTALL_DOCDIR}\")")
   install(TARGETS matris RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (the packages) also drops the compilers' .comment
   # section and the bare .note section, as Debian's dh_strip does.
