@@ -25,7 +25,8 @@ rm -rf "$scratch" && mkdir -p "$scratch/packages" "$scratch/root" || fail "no sc
 for mask in 002 022 077; do
   packages="$scratch/packages"
   [ $mask = 002 ] || packages="$scratch/packages-$mask"
-  (umask $mask && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$packages") >"$scratch/cpack.log" 2>&1 || {
+  (umask $mask && LC_ALL=C.UTF-8 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$packages") \
+    >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log"
     fail "cpack could not build the package under umask $mask"
   }
@@ -39,6 +40,21 @@ for mask in 022 077; do
   cmp "$deb" "$scratch/packages-$mask/$name" || fail "$name packed under umask $mask differs from the one of umask 002"
 done
 echo "ok: packed under umasks 002, 022 and 077, the package is the same"
+# The README's cpack line, run where the locale is C into a folder whose
+# name holds characters beyond ASCII (cpack cannot name such files in the C
+# locale: the line sets a UTF-8 one), makes the same package.
+readme_line=$(grep -E '^(LC_ALL=[^ ]+ )?cpack --config build/CPackConfig.cmake -B build/packages$' "$build_source/README.md")
+[ -n "$readme_line" ] || fail "the README has no line 'cpack --config build/CPackConfig.cmake -B build/packages'"
+setting=${readme_line%%cpack *}
+folder="$scratch/çıktı paketleri"
+# shellcheck disable=SC2086
+(export LC_ALL=C && env $setting "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$folder") \
+  >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  fail "the README's line '$readme_line' fails under LC_ALL=C in $folder"
+}
+cmp "$deb" "$folder/$name" || fail "the README's cpack line under LC_ALL=C makes another package"
+echo "ok: the README's line '$readme_line' packs the same package under LC_ALL=C in '$folder'"
 # Its folders 0755, the program 0755, its other files 0644.
 dpkg-deb --contents "$deb" | awk '{ print $1, $NF }' >"$scratch/modes"
 awk '{ print $1 }' "$scratch/modes" | sort | uniq -c
