@@ -68,8 +68,13 @@ endforeach()
 if(kept STREQUAL "")
   file(REMOVE "${MANIFEST}")
 else()
-  list(JOIN kept "\n" still_installed)
-  file(WRITE "${MANIFEST}" "${still_installed}\n")
+  # Rewritten only when something went: after `sudo make install`, the list
+  # is root's, and a plain `make uninstall` that removed nothing may not
+  # write it.
+  if(NOT kept STREQUAL files)
+    list(JOIN kept "\n" still_installed)
+    file(WRITE "${MANIFEST}" "${still_installed}\n")
+  endif()
   list(LENGTH kept count)
   message(FATAL_ERROR "Not everything was uninstalled: ${MANIFEST} keeps the ${count} files still listed; "
     "uninstall again with the rights that installed them (sudo make uninstall).")

@@ -91,9 +91,10 @@ left=$(cd "$scratch/root" && find . -type f | sort)
 [ ! -e "$scratch/installed-files.txt" ] || fail "the uninstall kept its list"
 echo "ok: the uninstall removed the $count installed files and share/doc/matris, and nothing else"
 
-# Without the rights: the staging root (in a folder that any user may reach)
-# is closed to the user who uninstalls but for share/man/man1, so that the
-# manual page alone can go.
+# Without the rights, as after `sudo make install` a plain `make uninstall`:
+# the staging root (in a folder that any user may reach) and the list are
+# closed to the user who uninstalls, first wholly, then but for
+# share/man/man1 and the list, so that the manual page alone can go.
 rights=$(mktemp -d "${TMPDIR:-/tmp}/matris-uninstall.XXXXXX") || fail "no temporary folder"
 trap 'chmod -R u+w "$rights" 2>/dev/null; rm -rf "$rights"' EXIT
 chmod 0755 "$rights"
@@ -103,6 +104,9 @@ uninstall_script=$rights/uninstall.cmake
 stage="$rights/root"
 list="$rights/installed-files.txt"
 install "$stage" "$list"
+chmod 0644 "$list"
+all_files=$(cat "$list")
+man_folder="$stage/usr/local/share/man/man1"
 if [ "$(id -u)" -eq 0 ]; then
   as_user=""
   for command in "setpriv --reuid=nobody --regid=nogroup --clear-groups" "runuser -u nobody --"; do
@@ -112,25 +116,43 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "SKIPPED: the uninstall without the rights is not checked: no other user ($why)"
     exit 77
   fi
-  chown nobody "$stage/usr/local/share/man/man1" "$list" "$rights" || fail "cannot give nobody its folders"
   echo "the uninstall without the rights runs as nobody ($as_user)"
 else
   as_user=""
-  chmod a-w "$stage/usr/local/bin" "$stage/usr/local/share/doc/matris" "$stage/usr/local/share/doc" ||
-    fail "cannot close the staging root"
+  chmod a-w "$stage/usr/local/bin" "$stage/usr/local/share/doc/matris" "$stage/usr/local/share/doc" "$man_folder" \
+    "$list" || fail "cannot close the staging root"
   echo "the uninstall without the rights runs in a staging root whose folders this user may not write"
 fi
-# shellcheck disable=SC2086
-if uninstall "$stage" "$list" $as_user; then
+# uninstall_without_rights WHAT FILE...: the uninstall as the user without
+# the rights fails and names each FILE it cannot remove, which stays.
+uninstall_without_rights() {
+  what=$1
+  shift
+  # shellcheck disable=SC2086
+  if uninstall "$stage" "$list" $as_user; then
+    cat "$scratch/uninstall.log"
+    fail "$what: an uninstall that could not remove the installed files exited with status 0"
+  fi
   cat "$scratch/uninstall.log"
-  fail "an uninstall that could not remove the installed files exited with status 0"
+  for file in "$@"; do
+    grep -qxF "Cannot remove $stage$file" "$scratch/uninstall.log" || fail "$what: the uninstall does not name $file"
+    [ -f "$stage$file" ] || fail "$what: $file is gone, but the uninstall could not remove it"
+  done
+  [ "$(grep -c '^Cannot remove ' "$scratch/uninstall.log")" -eq $# ] || fail "$what: the uninstall names other files"
+}
+
+uninstall_without_rights "with no file removable" $all_files
+[ "$(cat "$list" 2>/dev/null)" = "$all_files" ] || fail "the uninstall that removed nothing changed or removed its list"
+echo "ok: without the rights to remove anything the uninstall failed, named the 4 files and left its list as it was"
+
+if [ -n "$as_user" ]; then
+  chown nobody "$man_folder" "$list" "$rights" || fail "cannot give nobody its folders"
+else
+  chmod u+w "$man_folder" "$list"
 fi
-cat "$scratch/uninstall.log"
-for file in /usr/local/bin/matris /usr/local/share/doc/matris/copyright /usr/local/share/doc/matris/changelog.gz; do
-  grep -qxF "Cannot remove $stage$file" "$scratch/uninstall.log" || fail "the failed uninstall does not name $file"
-  [ -f "$stage$file" ] || fail "$file is gone, but the uninstall could not remove it"
-done
-[ ! -e "$stage/usr/local/share/man/man1/matris.1.gz" ] || fail "the uninstall did not remove what it could, the manual page"
+uninstall_without_rights "with the manual page removable" \
+  /usr/local/bin/matris /usr/local/share/doc/matris/copyright /usr/local/share/doc/matris/changelog.gz
+[ ! -e "$man_folder/matris.1.gz" ] || fail "the uninstall did not remove what it could, the manual page"
 kept=$(cat "$list" 2>/dev/null) || fail "the failed uninstall removed its list"
 [ "$kept" = "/usr/local/bin/matris
 /usr/local/share/doc/matris/copyright
