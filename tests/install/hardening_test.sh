@@ -7,8 +7,8 @@
 # (the stack protector, _FORTIFY_SOURCE=2) where they choose nothing: each
 # compile line of the program carries the packager's -fhardened,
 # _FORTIFY_SOURCE and -fstack-protector choices alone, the project adding
-# none beside them, and the program shows the protector and the fortified
-# calls they ask for.
+# none beside them; the program shows the protector and the fortified calls
+# they ask for, and its objects the control-flow marks of -fcf-protection.
 # The packager's flags are the build's CMAKE_CXX_FLAGS and
 # CMAKE_EXE_LINKER_FLAGS (CXXFLAGS and LDFLAGS when it was configured).
 #   hardening_test.sh PROGRAM dynamic|static BUILD_DIR
@@ -75,6 +75,23 @@ readelf -sW "$program" >hardening-symbols.txt || fail "readelf cannot read $prog
 grep -E 'NEEDED|FLAGS|Type:' hardening-dynamic.txt hardening-header.txt
 grep -E 'INTERP|GNU_RELRO' hardening-segments.txt
 
+# The control-flow protection that the words $1 give (the last one named
+# wins; -fhardened gives full where none is): full, branch, return, none or
+# "default".
+cf_protection() {
+  protection=default
+  hardened=no
+  for word in $1; do
+    case $word in
+      -fhardened) hardened=yes ;;
+      -fcf-protection) protection=full ;;
+      -fcf-protection=*) protection=${word#-fcf-protection=} ;;
+    esac
+  done
+  [ $protection = default ] && [ $hardened = yes ] && protection=full
+  echo $protection
+}
+
 # What the packager's flags ask for; where they choose nothing, the
 # project's own choice (a strong protector, level 2 where optimised).
 asked_words=$(hardening_words "$flags")
@@ -86,6 +103,17 @@ if [ -n "$asked_words" ]; then
 else
   asked_protector=strong
   asked_level=project
+fi
+# Control-flow protection marks each object on x86 (IBT for branches, SHSTK
+# for returns); the program keeps the marks only where every object it links
+# has them, which Debian's C start files do not.
+wanted_marks=""
+if grep -Eq 'Machine: *(Advanced Micro Devices X86-64|Intel 80386)' hardening-header.txt; then
+  case $(cf_protection "$asked_words") in
+    full) wanted_marks="IBT SHSTK" ;;
+    branch) wanted_marks=IBT ;;
+    return) wanted_marks=SHSTK ;;
+  esac
 fi
 
 # Each compile line of the program's own sources.
@@ -103,6 +131,13 @@ while IFS= read -r line; do
     esac
   done
   source_file=$(echo "$line" | sed 's/.* -c \([^ "]*\).*/\1/')
+  object=$(echo "$line" | sed 's/.* -o \([^ ]*\) -c .*/\1/')
+  for mark in $wanted_marks; do
+    readelf -nW "$build/$object" 2>/dev/null | grep -q "x86 feature:.*$mark" || {
+      echo "FAILED: $object has no $mark mark, which -fcf-protection asks for"
+      status=1
+    }
+  done
   if [ -n "$asked_words" ]; then
     [ "$words" = "$asked_words" ] || {
       echo "FAILED: $source_file is compiled with the hardening words '$(echo $words)', not the packager's alone"
@@ -123,7 +158,8 @@ while IFS= read -r line; do
     }
   fi
 done <hardening-commands.txt
-echo "the program's $lines compile lines checked: stack protector $asked_protector, _FORTIFY_SOURCE $asked_level"
+echo "the program's $lines compile lines checked: stack protector $asked_protector, _FORTIFY_SOURCE $asked_level," \
+  "control-flow marks ${wanted_marks:-not asked}"
 
 case $asked_protector in
   strong | all) check "the stack protector is in" "grep -q '__stack_chk_fail' hardening-symbols.txt" ;;
