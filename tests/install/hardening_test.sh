@@ -36,25 +36,14 @@ check() {
 hardening_words() {
   printf '%s\n' $1 | grep -E '^(-fhardened|-[DU]_FORTIFY_SOURCE(=.*)?|-f(no-)?stack-protector.*|-fcf-protection.*)$'
 }
-# The _FORTIFY_SOURCE level that the words $1 give (the last -D or -U wins;
-# -fhardened gives 3 where none is named), or "default".
-fortify_level() {
-  level=default
-  for word in $1; do
-    case $word in
-      -fhardened) [ $level = default ] && level=hardened ;;
-      -U_FORTIFY_SOURCE) level=0 ;;
-      -D_FORTIFY_SOURCE) level=1 ;;
-      -D_FORTIFY_SOURCE=*) level=${word#-D_FORTIFY_SOURCE=} ;;
-    esac
-  done
-  [ $level = hardened ] && level=3
-  echo $level
-}
-# The stack protector that the words $1 give (the last one named wins;
-# -fhardened gives strong where none is), or "default".
-stack_protector() {
+# The choices that the hardening words $1 give, each the last one named, else
+# what -fhardened gives, else "default": $protector, the stack protector
+# (none, plain, strong, all, explicit); $level, the _FORTIFY_SOURCE level;
+# $protection, the control-flow protection (full, branch, return, none).
+hardening_choices() {
   protector=default
+  level=default
+  protection=default
   hardened=no
   for word in $1; do
     case $word in
@@ -62,10 +51,18 @@ stack_protector() {
       -fno-stack-protector) protector=none ;;
       -fstack-protector) protector=plain ;;
       -fstack-protector-*) protector=${word#-fstack-protector-} ;;
+      -U_FORTIFY_SOURCE) level=0 ;;
+      -D_FORTIFY_SOURCE) level=1 ;;
+      -D_FORTIFY_SOURCE=*) level=${word#-D_FORTIFY_SOURCE=} ;;
+      -fcf-protection) protection=full ;;
+      -fcf-protection=*) protection=${word#-fcf-protection=} ;;
     esac
   done
-  [ $protector = default ] && [ $hardened = yes ] && protector=strong
-  echo $protector
+  if [ $hardened = yes ]; then
+    [ $protector != default ] || protector=strong
+    [ $level != default ] || level=3
+    [ $protection != default ] || protection=full
+  fi
 }
 
 readelf -dW "$program" >hardening-dynamic.txt 2>/dev/null || fail "readelf cannot read $program"
@@ -75,41 +72,25 @@ readelf -sW "$program" >hardening-symbols.txt || fail "readelf cannot read $prog
 grep -E 'NEEDED|FLAGS|Type:' hardening-dynamic.txt hardening-header.txt
 grep -E 'INTERP|GNU_RELRO' hardening-segments.txt
 
-# The control-flow protection that the words $1 give (the last one named
-# wins; -fhardened gives full where none is): full, branch, return, none or
-# "default".
-cf_protection() {
-  protection=default
-  hardened=no
-  for word in $1; do
-    case $word in
-      -fhardened) hardened=yes ;;
-      -fcf-protection) protection=full ;;
-      -fcf-protection=*) protection=${word#-fcf-protection=} ;;
-    esac
-  done
-  [ $protection = default ] && [ $hardened = yes ] && protection=full
-  echo $protection
-}
-
 # What the packager's flags ask for; where they choose nothing, the
 # project's own choice (a strong protector, level 2 where optimised).
 asked_words=$(hardening_words "$flags")
 echo "the packager's hardening flags: ${asked_words:-none}" | tr '\n' ' '
 echo
+hardening_choices "$asked_words"
 if [ -n "$asked_words" ]; then
-  asked_protector=$(stack_protector "$asked_words")
-  asked_level=$(fortify_level "$asked_words")
+  asked_protector=$protector
+  asked_level=$level
 else
   asked_protector=strong
-  asked_level=project
+  asked_level=2
 fi
 # Control-flow protection marks each object on x86 (IBT for branches, SHSTK
 # for returns); the program keeps the marks only where every object it links
 # has them, which Debian's C start files do not.
 wanted_marks=""
 if grep -Eq 'Machine: *(Advanced Micro Devices X86-64|Intel 80386)' hardening-header.txt; then
-  case $(cf_protection "$asked_words") in
+  case $protection in
     full) wanted_marks="IBT SHSTK" ;;
     branch) wanted_marks=IBT ;;
     return) wanted_marks=SHSTK ;;
@@ -144,13 +125,13 @@ while IFS= read -r line; do
       status=1
     }
   else
-    [ "$(stack_protector "$words")" = strong ] || {
+    hardening_choices "$words"
+    [ $protector = strong ] || {
       echo "FAILED: $source_file is compiled without the strong stack protector"
       status=1
     }
     wanted=0
     [ $optimised = yes ] && wanted=2
-    level=$(fortify_level "$words")
     [ "$level" = default ] && level=0
     [ "$level" = $wanted ] || {
       echo "FAILED: $source_file is compiled with _FORTIFY_SOURCE level $level, not $wanted"
@@ -164,7 +145,7 @@ echo "the program's $lines compile lines checked: stack protector $asked_protect
 case $asked_protector in
   strong | all) check "the stack protector is in" "grep -q '__stack_chk_fail' hardening-symbols.txt" ;;
   none) check "no stack protector, as asked" "! grep -q '__stack_chk_fail' hardening-symbols.txt" ;;
-  *) echo "note: the stack protector ($asked_protector) is the compiler's choice: its calls are not checked" ;;
+  *) echo "note: the stack protector ($asked_protector) guards some functions or none: its calls are not checked" ;;
 esac
 case $asked_level in
   0) check "no fortified call, as asked" "! grep -Eq '__[a-z]+_chk@' hardening-symbols.txt" ;;
