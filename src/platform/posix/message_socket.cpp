@@ -1,13 +1,12 @@
 // POSIX back end: standard input on a socket that keeps its messages apart.
 #include "platform/posix/message_socket.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/held_bytes.h"
 
 namespace platform::posix {
 namespace {
@@ -62,16 +61,8 @@ bool is_message_socket(int fd) {
 }
 
 std::int32_t read_message_socket(int fd, std::uint8_t* buffer, std::int32_t capacity) {
-  if (held_message.next == held_message.end) {
-    std::int32_t n = take_next_message(fd);
-    if (n <= 0) return n;
-    held_message.next = 0;
-    held_message.end = n;
-  }
-  std::int32_t count = std::min(capacity, held_message.end - held_message.next);
-  std::memcpy(buffer, held_message.bytes + held_message.next, static_cast<std::size_t>(count));
-  held_message.next += count;
-  return count;
+  return hand_out_held(held_message.bytes, held_message.next, held_message.end, buffer, capacity,
+                       [fd] { return take_next_message(fd); });
 }
 
 }  // namespace platform::posix
