@@ -62,6 +62,7 @@ inline const char* stdin_name(StdinKind k) {
     case StdinKind::WriteOnlyFile: return "write-only file";
     case StdinKind::SequencedPacketSocket: return "sequenced-packet socket";
     case StdinKind::DatagramSocket: return "datagram socket";
+    case StdinKind::StreamSocket: return "stream socket";
   }
   return "?";
 }

@@ -3,8 +3,9 @@
 // and drops what of it does not fit, so each message must be taken whole.
 // Its bytes then read as a pipe's: a message may hold many lines or part of
 // one, and where it ends means nothing; a message too long for the program
-// is a failed read, never cut short in silence. Output goes out a record per
-// message, and nothing of it is lost.
+// is a failed read, never cut short in silence. A byte-stream socket gives
+// the same as they do. Output goes out a record per message, and nothing of
+// it is lost.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"SequencedPacketOneMessage", StdinKind::SequencedPacketSocket, one_message(), 0, kFullDialogue, ""},
         MessageCase{"DatagramOneMessage", StdinKind::DatagramSocket, one_message(), 0, kFullDialogue, ""},
+        // A byte-stream socket, as a pipe: the same bytes, the same dialogue.
+        MessageCase{"StreamOneWrite", StdinKind::StreamSocket, one_message(), 0, kFullDialogue, ""},
+        MessageCase{"StreamSeveralWrites", StdinKind::StreamSocket, several_messages(), 0, kRanOut, ""},
         MessageCase{"SequencedPacketSeveralMessages", StdinKind::SequencedPacketSocket, several_messages(), 0, kRanOut,
                     ""},
         MessageCase{"DatagramSeveralMessages", StdinKind::DatagramSocket, several_messages(), 0, kRanOut, ""},

@@ -72,7 +72,13 @@ SocketPair make_socket_pair(int type) {
   return {lifted(ends[0], "socketpair"), lifted(ends[1], "socketpair")};
 }
 
-int socket_type_of(StdinKind kind) { return kind == StdinKind::DatagramSocket ? SOCK_DGRAM : SOCK_SEQPACKET; }
+int socket_type_of(StdinKind kind) {
+  switch (kind) {
+    case StdinKind::DatagramSocket: return SOCK_DGRAM;
+    case StdinKind::StreamSocket: return SOCK_STREAM;
+    default: return SOCK_SEQPACKET;
+  }
+}
 int socket_type_of(StdoutKind kind) { return kind == StdoutKind::DatagramSocket ? SOCK_DGRAM : SOCK_SEQPACKET; }
 
 // A pipe whose write end (shared with the child) is non-blocking and holds
@@ -188,8 +194,8 @@ void bind_stdin_pipe(const RunRequest& request, BoundHandles& b) {
   b.stdin_writer = std::move(p.write_end);
 }
 
-// Prefilled: every chunk a message in the socket before the start, and the
-// runner's end closed.
+// Prefilled: every chunk in the socket before the start (a message each
+// where the socket keeps them apart), and the runner's end closed.
 void bind_stdin_socket(const RunRequest& request, BoundHandles& b) {
   SocketPair p = make_socket_pair(socket_type_of(request.in));
   if (request.nonblocking_stdin) set_nonblocking(p.child_end.get());
@@ -215,7 +221,8 @@ void bind_stdin(const RunRequest& request, const TempDir& scratch, BoundHandles&
     case StdinKind::DevNull: b.child[0] = opened("/dev/null", O_RDONLY); break;
     case StdinKind::Closed: break;
     case StdinKind::SequencedPacketSocket:
-    case StdinKind::DatagramSocket: bind_stdin_socket(request, b); break;
+    case StdinKind::DatagramSocket:
+    case StdinKind::StreamSocket: bind_stdin_socket(request, b); break;
   }
 }
 

@@ -239,7 +239,9 @@ void Pump::feed_input() {
     }
   }
   if (chunk_ < request_.input.size()) return;
-  if (request_.in == StdinKind::Pipe || message_input()) b_.stdin_writer.reset();
+  if (request_.in == StdinKind::Pipe || request_.in == StdinKind::StreamSocket || message_input()) {
+    b_.stdin_writer.reset();
+  }
   if (request_.in == StdinKind::Terminal && request_.hang_up_after_input) {
     // The last descriptors of the master: closing them hangs the terminal up.
     b_.stdin_writer.reset();

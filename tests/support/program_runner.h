@@ -26,6 +26,7 @@ enum class StdinKind {
   // reader no end when the writer closes.
   SequencedPacketSocket,
   DatagramSocket,
+  StreamSocket,  // a local byte-stream socket, written and closed as a pipe
 };
 
 enum class StdoutKind {
