@@ -89,12 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                     input_of(message_of_size(kLongestMessage)), 0, kRanOut, ""},
         MessageCase{"DatagramLongestMessage", StdinKind::DatagramSocket, input_of(message_of_size(kLongestMessage)), 0,
                     kRanOut, ""},
-        // One byte more: the message cannot be held, and no part of it is used.
-        MessageCase{"SequencedPacketMessageTooLong", StdinKind::SequencedPacketSocket,
-                    input_of(message_of_size(kLongestMessage + 1)), 1, kUpToFirstPrompt + kFinalLineEnd,
-                    read_error(6500)},
-        MessageCase{"DatagramMessageTooLong", StdinKind::DatagramSocket, input_of(message_of_size(kLongestMessage + 1)),
-                    1, kUpToFirstPrompt + kFinalLineEnd, read_error(6500)},
         MessageCase{"SequencedPacketEmptyMessageEndsTheInput", StdinKind::SequencedPacketSocket,
                     empty_message_in_between(), 1, kEndedAtA22, read_error(6501)},
         MessageCase{"DatagramEmptyMessageEndsTheInput", StdinKind::DatagramSocket, empty_message_in_between(), 1,
@@ -104,6 +98,28 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"SequencedPacketWriterGone", StdinKind::SequencedPacketSocket, input_of(typed(kElementLines)), 1,
                     kFullDialogueBeforeEnd + kFinalLineEnd, write_error(6501)}),
     case_name);
+
+// One byte more than the longest: the message cannot be held, no part of it
+// is used, and it stays whole in the socket for whoever reads next: here the
+// shell that started the program, which then shows its first 9 bytes.
+class PosixMessageSocketTooLong : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(PosixMessageSocketTooLong, StaysForTheNextReader) {
+  const MessageCase& c = GetParam();
+  RunRequest req = request(c.in, StdoutKind::Pipe, c.messages);
+  req.command = {"/bin/sh", "-c", "\"$@\"; status=$?; head -c 9; exit $status", "sh"};
+  for (const std::string& word : program_command()) req.command.push_back(word);
+  expect_run(run_matris(req), c.status, c.out + c.messages.front().bytes.substr(0, 9), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, PosixMessageSocketTooLong,
+                         ::testing::Values(MessageCase{"SequencedPacket", StdinKind::SequencedPacketSocket,
+                                                       input_of(message_of_size(kLongestMessage + 1)), 1,
+                                                       kUpToFirstPrompt + kFinalLineEnd, read_error(6500)},
+                                           MessageCase{"Datagram", StdinKind::DatagramSocket,
+                                                       input_of(message_of_size(kLongestMessage + 1)), 1,
+                                                       kUpToFirstPrompt + kFinalLineEnd, read_error(6500)}),
+                         case_name);
 
 // A datagram socket shows no end when its writer has gone (the system
 // reports nothing to the reader): the program waits at the pause for a
