@@ -1,6 +1,7 @@
 // Win32 back end: all it keeps for the run, in one place: what
 // classify_handle learnt of each standard handle, the positions of disk files
-// opened for overlapped I/O, and the event that overlapped calls wait on.
+// opened for overlapped I/O, the system's comparison of handles, and the
+// event that overlapped calls wait on.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,15 @@ HandleState& handle_state(StdHandle handle);
 
 // Where the transfers on a disk file opened for overlapped I/O, which keeps
 // no file pointer for them, go on, as a file pointer would: one position for
-// every standard handle on the same file (standard output and standard error
-// on one file interleave, as through one file pointer).
+// the standard handles of one file object, as one file pointer serves them
+// (a duplicate, as 2>&1 makes it: standard output and standard error
+// interleave), and one for each open of its own (two opens of one file, as
+// >f 2<>f makes them, each write at their own pointer). Where the system
+// cannot tell whether two handles are of one file object (no
+// CompareObjectHandles, before Windows 10), the handles of one file, as its
+// volume and index tell, share one position.
 struct FilePosition {
+  HANDLE system;  // the handle that took it
   DWORD volume;
   DWORD index_high;
   DWORD index_low;
@@ -50,9 +57,16 @@ struct FilePosition {
 };
 
 // The position of the file behind `system`, shared with any standard handle
-// on the same file that took one before; a new one starts where the
-// handle's file pointer stands. Taken once at most for each standard handle.
+// that took one before and goes by the same one (see FilePosition); a new
+// one starts where the handle's file pointer stands. Taken once at most for
+// each standard handle.
 FilePosition* position_of_file(HANDLE system);
+
+// CompareObjectHandles (kernelbase.dll from Windows 10 on), looked up at its
+// first use: whether two handles are of one kernel object. Null where the
+// system has none.
+using ObjectComparison = BOOL(WINAPI*)(HANDLE first, HANDLE second);
+ObjectComparison object_comparison();
 
 // The event that overlapped calls wait on, made at the first call that needs
 // it; null while it cannot be made, and tried again at the next call.

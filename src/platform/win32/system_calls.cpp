@@ -60,6 +60,12 @@ Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count,
                          [&](OVERLAPPED* overlapped) { return WriteFile(handle, bytes, count, nullptr, overlapped); });
 }
 
+Transfer plain_connect(HANDLE handle) { return ended_call(ConnectNamedPipe(handle, nullptr), 0); }
+
+Transfer overlapped_connect(HANDLE handle) {
+  return overlapped_call(handle, 0, [&](OVERLAPPED* overlapped) { return ConnectNamedPipe(handle, overlapped); });
+}
+
 namespace {
 
 Transfer overlapped_pipe_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity) {
@@ -72,7 +78,7 @@ Transfer overlapped_pipe_write(HANDLE handle, const std::uint8_t* bytes, DWORD c
 
 }  // namespace
 
-const Calls plain_calls = {plain_read, plain_write};
-const Calls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write};
+const Calls plain_calls = {plain_read, plain_write, plain_connect};
+const Calls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write, overlapped_connect};
 
 }  // namespace platform::win32

@@ -22,6 +22,14 @@ struct Transfer {
 Transfer plain_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
 Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 
+// Waits until a client has connected to the server end `handle` of a named
+// pipe (ConnectNamedPipe), plainly or with an OVERLAPPED of its own as
+// overlapped_read; a transfer of no byte. ERROR_PIPE_CONNECTED: the client
+// was connected before the call. A non-blocking pipe answers at once, with
+// ERROR_PIPE_LISTENING while no client has come.
+Transfer plain_connect(HANDLE handle);
+Transfer overlapped_connect(HANDLE handle);
+
 // A call with an OVERLAPPED of its own, for a handle opened for overlapped
 // I/O, that starts at `offset` (on a disk file; a pipe ignores it) and is
 // waited for on an event of the back end's own until it has ended. The
@@ -35,10 +43,11 @@ Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 Transfer overlapped_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity, ULONGLONG offset);
 Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count, ULONGLONG offset);
 
-// The two calls of one way of calling.
+// The calls of one way of calling.
 struct Calls {
   Transfer (*read)(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
   Transfer (*write)(HANDLE handle, const std::uint8_t* bytes, DWORD count);
+  Transfer (*connect)(HANDLE handle);
 };
 
 // Plain calls, and overlapped ones from offset 0 (for pipes).
