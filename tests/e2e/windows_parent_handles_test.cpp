@@ -192,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LateClientCase{"StdinAndStdout", "late-client-pipe", "late-client-pipe",
                                      "exec 3<&0; (sleep 1; exec cat <&3 >in.fifo) & (sleep 1; exec cat <out.fifo) & "
                                      "exec \"$0\" <in.fifo >out.fifo 3<&-"},
+                      LateClientCase{"NowaitStdin", "late-client-nowait-pipe", "inherit",
+                                     "exec 3<&0; (sleep 1; exec cat <&3 >in.fifo) & exec \"$0\" <in.fifo 3<&-"},
+                      LateClientCase{"NowaitStdout", "inherit", "late-client-nowait-pipe",
+                                     "(sleep 1; exec cat <out.fifo) & exec \"$0\" >out.fifo"},
                       LateClientCase{"OverlappedStdinAndStdout", "late-client-overlapped-pipe",
                                      "late-client-overlapped-pipe",
                                      "exec 3<&0; (sleep 1; exec cat <&3 >in.fifo) & (sleep 1; exec cat <out.fifo) & "

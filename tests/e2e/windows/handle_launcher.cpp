@@ -31,6 +31,7 @@
 //                         the client end a second after the start
 //         late-client-overlapped-pipe as late-client-pipe, the server end
 //                         opened for overlapped I/O
+//         late-client-nowait-pipe as late-client-pipe, in non-blocking mode
 // STDOUT: inherit         the launcher's own standard output
 //         none            no standard output handle at all (NULL)
 //         read-only       stdout.txt in the working directory, opened
@@ -65,8 +66,9 @@
 //                         >f 2<>f makes it
 //         second-open-plain-file as second-open-file, both opened without
 //                         FILE_FLAG_OVERLAPPED
-//         late-client-pipe, late-client-overlapped-pipe as for STDIN; the
-//                         launcher copies what arrives to its own output
+//         late-client-pipe, late-client-overlapped-pipe,
+//         late-client-nowait-pipe as for STDIN; the launcher copies what
+//                         arrives to its own output
 // Standard error is the launcher's own, but with shared-file and the
 // second-open files, and with no-stderr (no handle at all, NULL) or
 // stderr-file (stderr.txt in the working directory, made empty).
@@ -138,6 +140,7 @@ enum class Mode {
   PlainFile,
   LateClientPipe,
   LateClientOverlappedPipe,
+  LateClientNowaitPipe,
   SecondOpenFile,
   SecondOpenPlainFile,
   Bad
@@ -167,6 +170,7 @@ Mode mode_of(const char* text) {
                                {"plain-file", Mode::PlainFile},
                                {"late-client-pipe", Mode::LateClientPipe},
                                {"late-client-overlapped-pipe", Mode::LateClientOverlappedPipe},
+                               {"late-client-nowait-pipe", Mode::LateClientNowaitPipe},
                                {"second-open-file", Mode::SecondOpenFile},
                                {"second-open-plain-file", Mode::SecondOpenPlainFile}};
   for (const Name& name : names) {
@@ -176,7 +180,9 @@ Mode mode_of(const char* text) {
 }
 
 // The modes whose client end the launcher opens only after the start.
-bool is_late_client(Mode mode) { return mode == Mode::LateClientPipe || mode == Mode::LateClientOverlappedPipe; }
+bool is_late_client(Mode mode) {
+  return mode == Mode::LateClientPipe || mode == Mode::LateClientOverlappedPipe || mode == Mode::LateClientNowaitPipe;
+}
 
 // How long after the start the launcher opens the client end of a late
 // client's pipe.
@@ -206,7 +212,9 @@ struct Pipe {
 DWORD pipe_mode_of(Mode mode) {
   DWORD pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
   if (is_message_pipe(mode)) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
-  if (mode == Mode::NowaitPipe) pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (mode == Mode::NowaitPipe || mode == Mode::LateClientNowaitPipe) {
+    pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  }
   if (mode == Mode::NowaitMessagePipe) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_NOWAIT;
   return pipe_mode;
 }
