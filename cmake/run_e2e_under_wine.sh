@@ -6,7 +6,8 @@
 # MATRIS_WINDOWS_LAUNCHER handle_launcher.exe, which starts matris.exe with
 # standard handles that a Unix parent cannot make.
 # With MATRIS_REQUIRE_WINDOWS set, a test that skips fails the run.
-# The Wine prefix is private to this run, made once in a temporary folder.
+# The Wine prefix is private to this run, made once in a temporary folder
+# (wine_prefix.sh).
 # Its registry ComSpec is removed so that COMSPEC reaches the program exactly
 # as each test sets it (Wine otherwise puts the registry value back).
 set -eu
@@ -26,32 +27,7 @@ if [ "$count" -eq 0 ]; then
   echo "run_e2e_under_wine.sh: no test matches $filter" >&2
   exit 1
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")
-# Wine keeps its server's socket folder in TMPDIR, and its prefix set-up
-# writes menus and file associations under the user's home (XDG folders):
-# all of them inside the run's own folder, so that nothing of the run stays
-# behind. winemenubuilder, which writes those, is not started at all.
-mkdir "$work/tmp" "$work/home"
-export TMPDIR="$work/tmp" HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-started=$(date +%s)
-if ! wineboot -i >"$work/wineboot.log" 2>&1; then
-  cat "$work/wineboot.log" >&2
-  echo "run_e2e_under_wine.sh: wineboot could not make the Wine prefix" >&2
-  exit 1
-fi
-# A wineserver kept running for the whole run makes every start quicker.
-wineserver -w
-wineserver -p
+. "$(dirname "$0")/wine_prefix.sh"
 if ! wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v ComSpec /f \
   >/dev/null 2>&1; then
   echo "run_e2e_under_wine.sh: could not remove ComSpec from the Wine prefix's registry" >&2
