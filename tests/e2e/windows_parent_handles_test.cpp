@@ -35,6 +35,7 @@ RunResult native_run(const TempDir& dir, const std::string& script, const std::v
   return run_matris(req);
 }
 
+// Used as ASSERT_NO_FATAL_FAILURE(expect_launcher()).
 void expect_launcher() {
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   ASSERT_FALSE(std::string(MATRIS_DEFAULT_PROGRAM).empty()) << "the tests were built without the Linux program";
@@ -80,7 +81,7 @@ class WindowsCommandHandles : public UnderWine<HandOverCase> {};
 
 TEST_P(WindowsCommandHandles, AreTheProgramsOwn) {
   const HandOverCase& c = GetParam();
-  expect_launcher();
+  ASSERT_NO_FATAL_FAILURE(expect_launcher());
   ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
   TempDir dir;
   std::filesystem::copy_file(recorder_exe(), dir.file("rec.exe"));
@@ -90,14 +91,13 @@ TEST_P(WindowsCommandHandles, AreTheProgramsOwn) {
   const Env env = {{"COMSPEC", windows_path(dir.file("rec.exe"))},
                    {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))},
                    {"MATRIS_E2E_RECORDER_HANDLES", "1"}};
-  RunRequest req;
+  RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, input_of(input)), dir, env);
   if (c.at_console) {
-    req = console_request(dir, file_input ? std::vector<std::string>{} : kElementLines, env);
-    if (file_input) req.input.clear();
-    if (!file_input) type_at_pause(req, "ver");
-  } else {
-    req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, input_of(file_input ? "" : input)), dir, env);
+    req = console_request(dir, kElementLines, env);
+    type_at_pause(req, "ver");
   }
+  // Input from stdin.txt, none typed or piped.
+  if (file_input) req.input.clear();
   req.command = launched_command(c.in_mode, c.out_mode, c.options);
   expect_exit(run_matris(req), 0);
   const std::string rec = windows_path(dir.file("rec.exe"));
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 // line with LF, cmd.exe with CR LF).
 TEST(WindowsDetachedCommand, WritesIntoTheProgramsStandardOutput) {
   if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine";
-  expect_launcher();
+  ASSERT_NO_FATAL_FAILURE(expect_launcher());
   const std::string input = typed(kElementLines) + "echo hello\n";
   TempDir native;
   write_file(native.file("stdin.txt"), input);
@@ -171,7 +171,7 @@ class WindowsLateClient : public UnderWine<LateClientCase> {};
 
 TEST_P(WindowsLateClient, WaitsForTheClientAndRunsTheDialogue) {
   const LateClientCase& c = GetParam();
-  expect_launcher();
+  ASSERT_NO_FATAL_FAILURE(expect_launcher());
   const std::vector<InputChunk> input = {InputChunk{typed(kElementLines) + "\n", kFirstPromptShown}};
   TempDir native;
   for (const char* fifo : {"in.fifo", "out.fifo"}) ASSERT_EQ(::mkfifo(native.file(fifo).c_str(), 0600), 0) << fifo;
@@ -221,7 +221,7 @@ class WindowsStdoutAndStderrOnOneFile : public UnderWine<OneFileCase> {};
 
 TEST_P(WindowsStdoutAndStderrOnOneFile, WriteAsTheirFileObjectsDo) {
   const OneFileCase& c = GetParam();
-  expect_launcher();
+  ASSERT_NO_FATAL_FAILURE(expect_launcher());
   TempDir native;
   write_file(native.file("stdin.txt"), typed(kElementLines));
   expect_run(native_run(native, c.native_script), 1, "", "");
