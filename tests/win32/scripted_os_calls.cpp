@@ -110,23 +110,23 @@ namespace platform::win32::os {
 using scripted::answer;
 using scripted::Call;
 
-HANDLE get_std_handle(DWORD /*id*/) { return scripted::handle_of(answer(Call::GetStdHandle).returns); }
+HANDLE WINAPI get_std_handle(DWORD /*id*/) { return scripted::handle_of(answer(Call::GetStdHandle).returns); }
 
-DWORD get_file_type(HANDLE /*handle*/) { return answer(Call::GetFileType).returns; }
+DWORD WINAPI get_file_type(HANDLE /*handle*/) { return answer(Call::GetFileType).returns; }
 
-BOOL get_console_mode(HANDLE /*handle*/, DWORD* mode) {
+BOOL WINAPI get_console_mode(HANDLE /*handle*/, DWORD* mode) {
   const scripted::Answer& a = answer(Call::GetConsoleMode);
   *mode = a.value;
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL get_named_pipe_handle_state(HANDLE /*handle*/, DWORD* state) {
+BOOL WINAPI get_named_pipe_handle_state(HANDLE /*handle*/, DWORD* state) {
   const scripted::Answer& a = answer(Call::GetNamedPipeHandleState);
   *state = a.value;
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL get_named_pipe_info(HANDLE /*handle*/, DWORD* flags, DWORD* out_size, DWORD* in_size) {
+BOOL WINAPI get_named_pipe_info(HANDLE /*handle*/, DWORD* flags, DWORD* out_size, DWORD* in_size) {
   const scripted::Answer& a = answer(Call::GetNamedPipeInfo);
   *flags = a.value;
   *out_size = a.count;
@@ -134,13 +134,13 @@ BOOL get_named_pipe_info(HANDLE /*handle*/, DWORD* flags, DWORD* out_size, DWORD
   return static_cast<BOOL>(a.returns);
 }
 
-LONG query_file_mode(HANDLE /*handle*/, ULONG* mode) {
+LONG WINAPI query_file_mode(HANDLE /*handle*/, ULONG* mode) {
   const scripted::Answer& a = answer(Call::NtQueryInformationFile);
   *mode = a.value;
   return static_cast<LONG>(a.returns);
 }
 
-BOOL get_file_information(HANDLE /*handle*/, BY_HANDLE_FILE_INFORMATION* info) {
+BOOL WINAPI get_file_information(HANDLE /*handle*/, BY_HANDLE_FILE_INFORMATION* info) {
   const scripted::Answer& a = answer(Call::GetFileInformationByHandle);
   std::memset(info, 0, sizeof *info);
   info->dwVolumeSerialNumber = 1;
@@ -148,13 +148,13 @@ BOOL get_file_information(HANDLE /*handle*/, BY_HANDLE_FILE_INFORMATION* info) {
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL get_file_pointer(HANDLE /*handle*/, ULONGLONG* offset) {
+BOOL WINAPI get_file_pointer(HANDLE /*handle*/, ULONGLONG* offset) {
   const scripted::Answer& a = answer(Call::SetFilePointerEx);
   *offset = a.value;
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL read_file(HANDLE /*handle*/, void* buffer, DWORD capacity, DWORD* count, OVERLAPPED* overlapped) {
+BOOL WINAPI read_file(HANDLE /*handle*/, void* buffer, DWORD capacity, DWORD* count, OVERLAPPED* overlapped) {
   const scripted::Answer& a = answer(Call::ReadFile);
   scripted::expect_offered(a, capacity);
   scripted::expect_overlapped(a, overlapped);
@@ -164,7 +164,7 @@ BOOL read_file(HANDLE /*handle*/, void* buffer, DWORD capacity, DWORD* count, OV
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL write_file(HANDLE /*handle*/, const void* bytes, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
+BOOL WINAPI write_file(HANDLE /*handle*/, const void* bytes, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
   const scripted::Answer& a = answer(Call::WriteFile);
   scripted::expect_offered(a, count);
   scripted::expect_overlapped(a, overlapped);
@@ -175,27 +175,27 @@ BOOL write_file(HANDLE /*handle*/, const void* bytes, DWORD count, DWORD* writte
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL get_overlapped_result(HANDLE /*handle*/, OVERLAPPED* /*overlapped*/, DWORD* count) {
+BOOL WINAPI get_overlapped_result(HANDLE /*handle*/, OVERLAPPED* /*overlapped*/, DWORD* count) {
   const scripted::Answer& a = answer(Call::GetOverlappedResult);
   *count = a.count == scripted::any ? 0 : a.count;
   return static_cast<BOOL>(a.returns);
 }
 
-BOOL connect_named_pipe(HANDLE /*handle*/, OVERLAPPED* overlapped) {
+BOOL WINAPI connect_named_pipe(HANDLE /*handle*/, OVERLAPPED* overlapped) {
   const scripted::Answer& a = answer(Call::ConnectNamedPipe);
   scripted::expect_overlapped(a, overlapped);
   return static_cast<BOOL>(a.returns);
 }
 
-ObjectComparison find_object_comparison() {
+ObjectComparison WINAPI find_object_comparison() {
   return answer(Call::GetProcAddress).returns != 0 ? scripted::compare_object_handles : nullptr;
 }
 
-HANDLE create_event() { return scripted::handle_of(answer(Call::CreateEventA).returns); }
+HANDLE WINAPI create_event() { return scripted::handle_of(answer(Call::CreateEventA).returns); }
 
-DWORD wait_for_event(HANDLE /*event*/) { return answer(Call::WaitForSingleObject).returns; }
+DWORD WINAPI wait_for_event(HANDLE /*event*/) { return answer(Call::WaitForSingleObject).returns; }
 
-void sleep(DWORD milliseconds) {
+void WINAPI sleep(DWORD milliseconds) {
   const scripted::Answer& a = answer(Call::Sleep);
   if (a.offered != scripted::any && milliseconds < a.offered) {
     scripted::fail("a pause of " + std::to_string(milliseconds) + " ms, the script expects at least " +
@@ -203,6 +203,6 @@ void sleep(DWORD milliseconds) {
   }
 }
 
-DWORD get_last_error() { return scripted::last_error; }
+DWORD WINAPI get_last_error() { return scripted::last_error; }
 
 }  // namespace platform::win32::os

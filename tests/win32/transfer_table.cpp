@@ -120,7 +120,7 @@ struct Step {
   ReadOutcome outcome;     // Read
   std::int32_t written;    // Write: the bytes it must report written (and the system must have taken)
   WriteFailure failure;    // Write
-  std::optional<StdHandle> handle = std::nullopt;  // the handle it is made on, when not the case's first
+  bool on_second = false;  // made on the case's second handle
 };
 
 Step read(std::int32_t capacity, ReadOutcome outcome, std::string_view bytes = {}) {
@@ -133,14 +133,13 @@ Step write(std::string_view bytes, std::int32_t written, WriteFailure failure = 
 
 Step write_all(std::string_view bytes) { return write(bytes, static_cast<std::int32_t>(bytes.size())); }
 
-// `step` made on `handle`.
-Step on(StdHandle handle, Step step) {
-  step.handle = handle;
+Step on_second(Step step) {
+  step.on_second = true;
   return step;
 }
 
 // The writes of one_file: on standard output, standard error, standard output.
-const std::vector<Step> one_file_steps = {write_all("ab"), on(StdHandle::Error, write_all("xyz")), write_all("cd")};
+const std::vector<Step> one_file_steps = {write_all("ab"), on_second(write_all("xyz")), write_all("cd")};
 
 struct Case {
   const char* name;
@@ -149,8 +148,9 @@ struct Case {
   HandleKind kind;
   std::vector<Answer> answers;
   std::vector<Step> steps;
-  // A second standard handle of the same kind, classified after the first.
-  std::optional<StdHandle> also = std::nullopt;
+  // A second standard handle, classified after the first as the same kind
+  // (its answers follow the first's classification in `answers`).
+  std::optional<StdHandle> second = std::nullopt;
 };
 
 // Wine shows none of the behaviours marked "Wine does not show it"; each
@@ -256,6 +256,41 @@ const Case cases[] = {
             {.call = Call::WriteFile, .offered = 2, .offset = 5},
             {.call = Call::GetOverlappedResult, .count = 2}}}),
      {write_all("hello"), write_all("\r\n")}},
+    {"OverlappedDiskFileOfUnknownIdentity",
+     "GetFileInformationByHandle (fileapi.h) and SetFilePointerEx refused: the file gets a position of its own, "
+     "from offset 0",
+     StdHandle::Output,
+     HandleKind::RegularFile,
+     join({disk(overlapped),
+           {{.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0},
+            {.call = Call::GetFileInformationByHandle, .returns = FALSE, .error = ERROR_INVALID_FUNCTION},
+            {.call = Call::SetFilePointerEx, .returns = FALSE, .error = ERROR_INVALID_FUNCTION, .value = 77},
+            {.call = Call::CreateEventA, .returns = event_value},
+            {.call = Call::WriteFile, .offset = 0},
+            {.call = Call::GetOverlappedResult, .count = 3}}}),
+     {write_all("abc")}},
+    {"OverlappedDiskFileSharedByTwoHandles",
+     "standard output and standard error on one file opened for overlapped I/O, as 2>&1 makes them: "
+     "CompareObjectHandles (handleapi.h) finds them of one file object; one position, taken once from the file "
+     "pointer, moved on by both",
+     StdHandle::Output,
+     HandleKind::RegularFile,
+     join({disk(overlapped),
+           disk(overlapped),
+           {{.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0}},
+           becomes_overlapped(100),
+           {{.call = Call::WriteFile, .offered = 4, .offset = 100},
+            {.call = Call::GetOverlappedResult, .count = 4},
+            {.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0},
+            {.call = Call::GetFileInformationByHandle, .value = 9},
+            {.call = Call::GetProcAddress, .returns = 1},
+            {.call = Call::CompareObjectHandles, .returns = TRUE},
+            {.call = Call::WriteFile, .offered = 6, .offset = 104},
+            {.call = Call::GetOverlappedResult, .count = 6},
+            {.call = Call::WriteFile, .offered = 2, .offset = 110},
+            {.call = Call::GetOverlappedResult, .count = 2}}}),
+     {write_all("dial"), on_second(write_all("report")), write_all("\r\n")},
+     StdHandle::Error},
     {"PipeStateRefusedForAWriteOnlyEnd",
      "GetNamedPipeHandleState (namedpipeapi.h): a write-only end must have FILE_READ_ATTRIBUTES access; without "
      "it the end is served as a non-blocking one, with no known buffer",
@@ -521,13 +556,6 @@ const Case cases[] = {
      one_file({{.call = Call::GetProcAddress, .returns = 1}, {.call = Call::CompareObjectHandles, .returns = FALSE}}, 0,
               2),
      one_file_steps, StdHandle::Error},
-    {"CopiesOfOneHandleShareAPosition",
-     "CompareObjectHandles (handleapi.h): a duplicate is of the same file object, whose one file pointer both "
-     "move: standard error writes after standard output",
-     StdHandle::Output, HandleKind::RegularFile,
-     one_file({{.call = Call::GetProcAddress, .returns = 1}, {.call = Call::CompareObjectHandles, .returns = TRUE}}, 2,
-              5),
-     one_file_steps, StdHandle::Error},
     {"WithoutObjectComparisonOneFileSharesAPosition",
      "CompareObjectHandles is in kernelbase.dll from Windows 10 on; before it, the handles of one file (its "
      "volume and index, GetFileInformationByHandle) share one position",
@@ -539,10 +567,11 @@ const Case cases[] = {
 
 void run_step(const Case& c, const Step& step, std::size_t index) {
   const std::string at = "request " + std::to_string(index + 1) + ": ";
+  const StdHandle handle = step.on_second ? *c.second : c.handle;
   if (step.request == Request::Read) {
     std::uint8_t buffer[256];
     std::memset(buffer, 0xEE, sizeof buffer);
-    const platform::ReadResult r = platform::read_request(step.handle.value_or(c.handle), buffer, step.capacity);
+    const platform::ReadResult r = platform::read_request(handle, buffer, step.capacity);
     if (r.outcome != step.outcome) {
       scripted::fail(at + "read outcome " + std::to_string(static_cast<int>(r.outcome)) + ", expected " +
                      std::to_string(static_cast<int>(step.outcome)));
@@ -552,9 +581,8 @@ void run_step(const Case& c, const Step& step, std::size_t index) {
       scripted::fail(at + "read delivered \"" + got + "\", expected \"" + std::string(step.bytes) + "\"");
     return;
   }
-  const platform::WriteResult r =
-      platform::write_request(step.handle.value_or(c.handle), reinterpret_cast<const std::uint8_t*>(step.bytes.data()),
-                              static_cast<std::int32_t>(step.bytes.size()));
+  const platform::WriteResult r = platform::write_request(
+      handle, reinterpret_cast<const std::uint8_t*>(step.bytes.data()), static_cast<std::int32_t>(step.bytes.size()));
   if (r.written != step.written || r.failure != step.failure) {
     scripted::fail(at + "write reported " + std::to_string(r.written) + " bytes, failure " +
                    std::to_string(static_cast<int>(r.failure)) + "; expected " + std::to_string(step.written) +
@@ -568,9 +596,10 @@ void run_step(const Case& c, const Step& step, std::size_t index) {
 
 int run_case(const Case& c) {
   scripted::play(c.answers);
-  for (const std::optional<StdHandle> handle : {std::optional<StdHandle>(c.handle), c.also}) {
-    if (!handle) continue;
-    const HandleKind kind = platform::classify_handle(*handle);
+  std::vector<StdHandle> handles = {c.handle};
+  if (c.second) handles.push_back(*c.second);
+  for (const StdHandle handle : handles) {
+    const HandleKind kind = platform::classify_handle(handle);
     if (kind != c.kind) {
       scripted::fail("classified as kind " + std::to_string(static_cast<int>(kind)) + ", expected " +
                      std::to_string(static_cast<int>(c.kind)));

@@ -5,21 +5,21 @@
 
 namespace platform::win32::os {
 
-HANDLE get_std_handle(DWORD id) { return GetStdHandle(id); }
+HANDLE WINAPI get_std_handle(DWORD id) { return GetStdHandle(id); }
 
-DWORD get_file_type(HANDLE handle) { return GetFileType(handle); }
+DWORD WINAPI get_file_type(HANDLE handle) { return GetFileType(handle); }
 
-BOOL get_console_mode(HANDLE handle, DWORD* mode) { return GetConsoleMode(handle, mode); }
+BOOL WINAPI get_console_mode(HANDLE handle, DWORD* mode) { return GetConsoleMode(handle, mode); }
 
-BOOL get_named_pipe_handle_state(HANDLE handle, DWORD* state) {
+BOOL WINAPI get_named_pipe_handle_state(HANDLE handle, DWORD* state) {
   return GetNamedPipeHandleStateA(handle, state, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
-BOOL get_named_pipe_info(HANDLE handle, DWORD* flags, DWORD* out_size, DWORD* in_size) {
+BOOL WINAPI get_named_pipe_info(HANDLE handle, DWORD* flags, DWORD* out_size, DWORD* in_size) {
   return GetNamedPipeInfo(handle, flags, out_size, in_size, nullptr);
 }
 
-LONG query_file_mode(HANDLE handle, ULONG* mode) {
+LONG WINAPI query_file_mode(HANDLE handle, ULONG* mode) {
   IO_STATUS_BLOCK status;
   FILE_MODE_INFORMATION info;
   info.Mode = 0;
@@ -28,18 +28,18 @@ LONG query_file_mode(HANDLE handle, ULONG* mode) {
   return result;
 }
 
-BOOL get_file_information(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+BOOL WINAPI get_file_information(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
   return GetFileInformationByHandle(handle, info);
 }
 
-ObjectComparison find_object_comparison() {
+ObjectComparison WINAPI find_object_comparison() {
   const HMODULE kernelbase = GetModuleHandleA("kernelbase.dll");
   const FARPROC found = kernelbase != nullptr ? GetProcAddress(kernelbase, "CompareObjectHandles") : nullptr;
   // A function's address goes through the type that stands for any.
   return reinterpret_cast<ObjectComparison>(reinterpret_cast<void (*)()>(found));
 }
 
-BOOL get_file_pointer(HANDLE handle, ULONGLONG* offset) {
+BOOL WINAPI get_file_pointer(HANDLE handle, ULONGLONG* offset) {
   LARGE_INTEGER here;
   LARGE_INTEGER none;
   none.QuadPart = 0;
@@ -48,26 +48,26 @@ BOOL get_file_pointer(HANDLE handle, ULONGLONG* offset) {
   return moved;
 }
 
-BOOL read_file(HANDLE handle, void* buffer, DWORD capacity, DWORD* count, OVERLAPPED* overlapped) {
+BOOL WINAPI read_file(HANDLE handle, void* buffer, DWORD capacity, DWORD* count, OVERLAPPED* overlapped) {
   return ReadFile(handle, buffer, capacity, count, overlapped);
 }
 
-BOOL write_file(HANDLE handle, const void* bytes, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
+BOOL WINAPI write_file(HANDLE handle, const void* bytes, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
   return WriteFile(handle, bytes, count, written, overlapped);
 }
 
-BOOL connect_named_pipe(HANDLE handle, OVERLAPPED* overlapped) { return ConnectNamedPipe(handle, overlapped); }
+BOOL WINAPI connect_named_pipe(HANDLE handle, OVERLAPPED* overlapped) { return ConnectNamedPipe(handle, overlapped); }
 
-BOOL get_overlapped_result(HANDLE handle, OVERLAPPED* overlapped, DWORD* count) {
+BOOL WINAPI get_overlapped_result(HANDLE handle, OVERLAPPED* overlapped, DWORD* count) {
   return GetOverlappedResult(handle, overlapped, count, TRUE);
 }
 
-HANDLE create_event() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+HANDLE WINAPI create_event() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
-DWORD wait_for_event(HANDLE event) { return WaitForSingleObject(event, INFINITE); }
+DWORD WINAPI wait_for_event(HANDLE event) { return WaitForSingleObject(event, INFINITE); }
 
-void sleep(DWORD milliseconds) { Sleep(milliseconds); }
+void WINAPI sleep(DWORD milliseconds) { Sleep(milliseconds); }
 
-DWORD get_last_error() { return GetLastError(); }
+DWORD WINAPI get_last_error() { return GetLastError(); }
 
 }  // namespace platform::win32::os

@@ -15,10 +15,11 @@ namespace platform::win32 {
 // so that a console that keeps answering it is not asked without rest.
 extern const TransferRoutine device_routine;
 
-// A disk file: plain calls, which move its file pointer. A disk file opened
-// for overlapped I/O refuses them (ERROR_INVALID_PARAMETER), which nothing
-// tells before the first transfer: the routine then replaces itself by
-// overlapped_disk_routine for good and makes the call again.
+// A disk file (not opened with FILE_FLAG_NO_BUFFERING, see
+// unbuffered_disk_routine): plain calls, which move its file pointer. A
+// disk file opened for overlapped I/O refuses them (ERROR_INVALID_PARAMETER),
+// which nothing tells before the first transfer: the routine then replaces
+// itself by overlapped_disk_routine for good and makes the call again.
 extern const TransferRoutine disk_routine;
 
 // A disk file opened for overlapped I/O: overlapped calls at the file's
