@@ -1,71 +1,28 @@
 #!/bin/sh
-# Runs the end-to-end tests against matris.exe under Wine, in one Wine prefix
-# that the CTest entries of the Windows group share (cmake/windows_target.cmake):
+# Runs the end-to-end tests against matris.exe under Wine, in the one Wine
+# prefix that the CTest tests of the Windows group share (wine_prefix.sh):
 #   run_e2e_under_wine.sh setup RECORD
 #   run_e2e_under_wine.sh run RECORD E2E_TEST_BINARY MATRIS_EXE GTEST_FILTER
 #   run_e2e_under_wine.sh remove RECORD
-# setup makes the prefix in a temporary folder of its own and writes the
-# folder's name into the file RECORD; run runs the tests that the filter picks
-# in that prefix, beside other runs at the same time; remove ends the prefix's
-# wineserver and removes the folder and RECORD. A setup first removes what an
-# earlier run of the same RECORD left behind (one that was interrupted).
+# setup makes the prefix and writes the name of its folder into the file
+# RECORD; run runs the tests that the filter picks in it, beside other runs
+# at the same time; remove ends the prefix's wineserver and removes its folder
+# and RECORD. A setup first removes what an earlier run of the same RECORD
+# left behind.
 # MATRIS_WINDOWS_RECORDER names command_line_recorder.exe, the stand-in for a
 # command interpreter that the Windows* tests start through COMSPEC, and
 # MATRIS_WINDOWS_LAUNCHER handle_launcher.exe, which starts matris.exe with
 # standard handles that a Unix parent cannot make.
 # With MATRIS_REQUIRE_WINDOWS set, a run in which a test skips fails.
-# The prefix's registry ComSpec is removed so that COMSPEC reaches the program
-# exactly as each test sets it (Wine otherwise puts the registry value back).
 set -eu
 verb=${1:?names no verb: setup, run or remove}
 record=${2:?names no record file}
+. "$(dirname "$0")/wine_prefix.sh"
 
-# Wine keeps its server's socket folder in TMPDIR, and its prefix set-up
-# writes menus and file associations under the user's home (XDG folders):
-# all of them inside the prefix's own folder, so that nothing stays behind.
-# winemenubuilder, which writes those, is not started at all. Every run of
-# the prefix has the same environment, so that all of them reach its one
-# wineserver.
-enter() {
-  work=$1
-  export TMPDIR="$work/tmp" HOME="$work/home"
-  export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-  export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
-  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-}
-
-# The folder that RECORD names, its wineserver ended; then RECORD itself.
-remove() {
-  [ -f "$record" ] || return 0
-  old=$(cat "$record")
-  case $old in
-    */matris-wine.*)
-      if [ -d "$old" ]; then
-        (enter "$old" && { wineserver -k 2>/dev/null || true; } && { wineserver -w 2>/dev/null || true; })
-        rm -rf "$old"
-      fi
-      ;;
-  esac
-  rm -f "$record"
-}
-
+# The registry's ComSpec is removed so that COMSPEC reaches the program
+# exactly as each test sets it (Wine otherwise puts the registry value back).
 setup() {
-  remove
-  work=$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")
-  echo "$work" >"$record"
-  mkdir "$work/tmp" "$work/home" "$work/runs"
-  enter "$work"
-  started=$(date +%s)
-  if ! wineboot -i >"$work/wineboot.log" 2>&1; then
-    cat "$work/wineboot.log" >&2
-    echo "run_e2e_under_wine.sh: wineboot could not make the Wine prefix" >&2
-    exit 1
-  fi
-  # A wineserver kept running while the runs last makes every start quicker;
-  # it ends by itself a minute after its last program, should remove never
-  # come (an interrupted run).
-  wineserver -w
-  wineserver -p60
+  make_wine_prefix "$record"
   if ! wine reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v ComSpec /f \
     >/dev/null 2>&1; then
     echo "run_e2e_under_wine.sh: could not remove ComSpec from the Wine prefix's registry" >&2
@@ -78,7 +35,7 @@ run() {
   tests=$1
   exe=$2
   filter=$3
-  for file in "$record" "$tests" "$exe" "${MATRIS_WINDOWS_RECORDER:?names no command_line_recorder.exe}" \
+  for file in "$tests" "$exe" "${MATRIS_WINDOWS_RECORDER:?names no command_line_recorder.exe}" \
     "${MATRIS_WINDOWS_LAUNCHER:?names no handle_launcher.exe}"; do
     [ -f "$file" ] || { echo "run_e2e_under_wine.sh: no $file" >&2; exit 1; }
   done
@@ -91,11 +48,11 @@ run() {
     echo "run_e2e_under_wine.sh: no test matches $filter" >&2
     exit 1
   fi
-  enter "$(cat "$record")"
-  [ -d "$WINEPREFIX" ] || { echo "run_e2e_under_wine.sh: no Wine prefix at $WINEPREFIX" >&2; exit 1; }
+  enter_wine_prefix "$record"
   # The output is kept to look for skipped tests; the status travels in a
-  # file. Both stay in the prefix's folder until remove, also when the run is
-  # killed.
+  # file. Both stay in the prefix's folder, which the removal takes, also
+  # when the run is killed.
+  mkdir -p "$work/runs"
   run_dir=$(mktemp -d "$work/runs/run.XXXXXX")
   {
     status=0
@@ -120,7 +77,7 @@ case $verb in
     [ $# -eq 3 ] || { echo "run_e2e_under_wine.sh: run needs E2E_TEST_BINARY MATRIS_EXE GTEST_FILTER" >&2; exit 1; }
     run "$@"
     ;;
-  remove) remove ;;
+  remove) remove_wine_prefix "$record" ;;
   *)
     echo "run_e2e_under_wine.sh: unknown verb $verb" >&2
     exit 1
