@@ -1,31 +1,65 @@
 # Sourced by the scripts that run Windows programs under Wine
-# (run_e2e_under_wine.sh, run_program_under_wine.sh): makes a Wine prefix
-# private to the run in a temporary folder, $work, which is removed with
-# Wine's server when the script exits, and leaves a wineserver running for
-# the whole run, which makes every start quicker. $started is the time the
-# prefix was begun, in seconds.
-work=$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")
+# (run_e2e_under_wine.sh, run_program_under_wine.sh): the one Wine prefix that
+# the CTest tests of the Windows group share, made once by a fixture
+# (windows_wine_prefix, cmake/windows_target.cmake) in a temporary folder of
+# its own, whose name the file RECORD holds.
+#   make_wine_prefix RECORD    makes the prefix and writes RECORD
+#   enter_wine_prefix RECORD   the environment of a run in it
+#   remove_wine_prefix RECORD  ends its wineserver, removes it and RECORD
+# $work is the prefix's folder once made or entered.
+
 # Wine keeps its server's socket folder in TMPDIR, and its prefix set-up
 # writes menus and file associations under the user's home (XDG folders):
-# all of them inside the run's own folder, so that nothing of the run stays
-# behind. winemenubuilder, which writes those, is not started at all.
-mkdir "$work/tmp" "$work/home"
-export TMPDIR="$work/tmp" HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  rm -rf "$work"
+# all of them inside the prefix's own folder, so that nothing stays behind.
+# winemenubuilder, which writes those, is not started at all. Every run in
+# the prefix has the same environment, so that all of them reach its one
+# wineserver.
+wine_environment() {
+  work=$1
+  export TMPDIR="$work/tmp" HOME="$work/home"
+  export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+  export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
+  export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-started=$(date +%s)
-if ! wineboot -i >"$work/wineboot.log" 2>&1; then
-  cat "$work/wineboot.log" >&2
-  echo "$(basename "$0"): wineboot could not make the Wine prefix" >&2
-  exit 1
-fi
-wineserver -w
-wineserver -p
+
+enter_wine_prefix() {
+  [ -f "$1" ] || { echo "$(basename "$0"): no $1: the Wine prefix was not made" >&2; exit 1; }
+  wine_environment "$(cat "$1")"
+  [ -d "$WINEPREFIX" ] || { echo "$(basename "$0"): no Wine prefix at $WINEPREFIX" >&2; exit 1; }
+}
+
+# Also what an earlier run of the same RECORD left behind when it was
+# interrupted; RECORD names nothing but such a folder.
+remove_wine_prefix() {
+  [ -f "$1" ] || return 0
+  old=$(cat "$1")
+  case $old in
+    */matris-wine.*)
+      if [ -d "$old" ]; then
+        (wine_environment "$old" && { wineserver -k 2>/dev/null || true; } && { wineserver -w 2>/dev/null || true; })
+        rm -rf "$old"
+      fi
+      ;;
+  esac
+  rm -f "$1"
+}
+
+# A wineserver kept running while the runs last makes every start quicker;
+# it ends by itself a minute after its last program, should the removal
+# never come (an interrupted run). It holds none of the caller's descriptors,
+# which would keep CTest waiting for it. $started is the time the prefix was
+# begun, in seconds.
+make_wine_prefix() {
+  remove_wine_prefix "$1"
+  wine_environment "$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")"
+  echo "$work" >"$1"
+  mkdir "$work/tmp" "$work/home"
+  started=$(date +%s)
+  if ! wineboot -i >"$work/wineboot.log" 2>&1; then
+    cat "$work/wineboot.log" >&2
+    echo "$(basename "$0"): wineboot could not make the Wine prefix" >&2
+    exit 1
+  fi
+  wineserver -w
+  wineserver -p60 </dev/null >/dev/null 2>&1
+}
