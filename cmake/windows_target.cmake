@@ -180,3 +180,12 @@ else()
     message(STATUS "Windows target: not built and not tested, missing: ${missing}")
   endif()
 endif()
+
+# The libraries matris.exe imports from (cmake/windows_imports.cmake).
+find_program(MATRIS_MINGW_OBJDUMP NAMES i686-w64-mingw32-objdump)
+if(MATRIS_MINGW_CXX AND MATRIS_MINGW_OBJDUMP)
+  add_test(NAME windows_program_imports_only_kernel32_msvcrt_ntdll
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MATRIS_MINGW_OBJDUMP} -DEXE=${MATRIS_EXE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_imports.cmake)
+  set_tests_properties(windows_program_imports_only_kernel32_msvcrt_ntdll PROPERTIES LABELS "windows")
+endif()
