@@ -129,7 +129,9 @@ if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_
     windows_command_line "Windows/WindowsCommandLine.*:Windows/WindowsCmd.*"
     windows_console "Windows/WindowsConsole*:WindowsConsole*"
     windows_launched_handles "Windows/WindowsLaunchedHandles.*:WindowsMessagePipe.*"
-    windows_handle_combinations "Windows/WindowsHandleCombinations.*")
+    windows_handle_combinations "Windows/WindowsHandleCombinations.*"
+    windows_parent_handles
+      "Windows/WindowsCommandHandles.*:WindowsDetachedCommand.*:Windows/WindowsLateClient.*:Windows/WindowsStdoutAndStderrOnOneFile.*")
   set(named "")
   foreach(part IN LISTS windows_entries)
     if(part MATCHES "^windows_")
@@ -177,4 +179,13 @@ else()
   else()
     message(STATUS "Windows target: not built and not tested, missing: ${missing}")
   endif()
+endif()
+
+# The libraries matris.exe imports from (cmake/windows_imports.cmake).
+find_program(MATRIS_MINGW_OBJDUMP NAMES i686-w64-mingw32-objdump)
+if(MATRIS_MINGW_CXX AND MATRIS_MINGW_OBJDUMP)
+  add_test(NAME windows_program_imports_only_kernel32_msvcrt_ntdll
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MATRIS_MINGW_OBJDUMP} -DEXE=${MATRIS_EXE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_imports.cmake)
+  set_tests_properties(windows_program_imports_only_kernel32_msvcrt_ntdll PROPERTIES LABELS "windows")
 endif()
