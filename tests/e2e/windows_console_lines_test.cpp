@@ -14,10 +14,6 @@
 
 #include "windows_support.h"
 
-#ifndef MATRIS_DEFAULT_PROGRAM
-#define MATRIS_DEFAULT_PROGRAM ""
-#endif
-
 namespace matris_e2e {
 namespace {
 
@@ -76,11 +72,11 @@ TEST_P(WindowsConsoleWithoutLineInput, EachTypedLineIsOneRecord) {
 
   // The Linux program at the nearest terminal, the same keys typed: the
   // same status and report, and the same product where there is one.
-  const std::string linux_program = MATRIS_DEFAULT_PROGRAM;
-  ASSERT_FALSE(linux_program.empty()) << "the tests were built without the Linux program";
+  const std::string native_program = linux_program();
+  ASSERT_FALSE(native_program.empty()) << "the tests were built without the Linux program";
   RunRequest native = request(StdinKind::Terminal, StdoutKind::Terminal, typed_keys(c, ""));
   native.terminal = c.native;
-  native.command = {linux_program};
+  native.command = {native_program};
   RunResult on_linux = run_matris(native);
   expect_exit(on_linux, c.code);
   EXPECT_EQ(on_linux.err, c.err_bytes);

@@ -17,7 +17,15 @@
 
 #include "e2e_support.h"
 
+#ifndef MATRIS_DEFAULT_PROGRAM
+#define MATRIS_DEFAULT_PROGRAM ""
+#endif
+
 namespace matris_e2e {
+
+// The Linux program of this build, which the Windows tests compare
+// matris.exe with; empty when the tests were built without it.
+inline std::string linux_program() { return MATRIS_DEFAULT_PROGRAM; }
 
 // A test of matris.exe over a table of cases, skipped where Wine does not
 // run the program.
