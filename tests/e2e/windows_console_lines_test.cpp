@@ -9,6 +9,7 @@
 // with line input off it echoes nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 
 namespace matris_e2e {
 namespace {
+
+namespace fs = std::filesystem;
 
 using matris_test::PrintTo;
 
@@ -37,6 +40,18 @@ struct UnlinedCase {
 
 // Read by the next reader, typed after the lines.
 const std::string kAheadLine = "for-the-next-reader\r";
+
+std::vector<std::string> with_reply(std::vector<std::string> lines, const std::string& reply) {
+  lines.push_back(reply);
+  return lines;
+}
+
+// Each of `lines` and Enter.
+std::string typed_line_ends(const std::vector<std::string>& lines) {
+  std::string keys;
+  for (const std::string& line : lines) keys += line + "\r";
+  return keys;
+}
 
 std::vector<InputChunk> typed_keys(const UnlinedCase& c, const std::string& after) {
   std::vector<InputChunk> chunks;
@@ -85,11 +100,6 @@ TEST_P(WindowsConsoleWithoutLineInput, EachTypedLineIsOneRecord) {
   }
 }
 
-std::vector<std::string> with_reply(std::vector<std::string> lines, const std::string& reply) {
-  lines.push_back(reply);
-  return lines;
-}
-
 // Ctrl+Z alone on a line is the end of the input, as at a console that
 // edits lines; natively it is a byte of the line only where the terminal
 // makes no signal of it (raw).
@@ -106,6 +116,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsConsoleWithoutLineInput,
                                                        kUpToFirstPrompt + "\r\n" + prompt(1, 2) + "\r\n\r\n",
                                                        TerminalSetting::Raw}),
                          case_name);
+
+// The reply's command (the recorder, reading once) gets the line typed
+// after the reply, typed ahead with all the others: the program took no key
+// past the reply's Enter.
+TEST(WindowsConsoleWithoutLineInputReply, CommandGetsTheLineTypedAfterTheReply) {
+  if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine";
+  ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
+  ASSERT_FALSE(recorder_exe().empty()) << "MATRIS_WINDOWS_RECORDER names no command_line_recorder.exe";
+  TempDir dir;
+  fs::copy_file(recorder_exe(), dir.file("rec.exe"));
+  const std::string rec = windows_path(dir.file("rec.exe"));
+  RunRequest req = in_dir(
+      request(StdinKind::Terminal, StdoutKind::Terminal,
+              {InputChunk{typed_line_ends(with_reply(kElementLines, "run it")) + "for-the-command\r", ""}}),
+      dir,
+      {{"COMSPEC", rec}, {"MATRIS_E2E_RECORD", windows_path(dir.file("record"))}, {"MATRIS_E2E_RECORDER_READ", "1"}});
+  req.terminal = TerminalSetting::Raw;
+  req.command = launched_command("console-without-line-input", "inherit");
+  RunResult r = run_matris(req);
+  expect_exit(r, 0);
+  EXPECT_EQ(r.err, "");
+  expect_recorded(dir.file("record"),
+                  std::vector<std::string>{interpreter_command_line(rec, "run it"), rec, "for-the-command\r"});
+}
 
 }  // namespace
 }  // namespace matris_e2e
