@@ -52,11 +52,14 @@ bench: configure
 	cmake --build '$(BUILD)' -j $(JOBS) --target bench
 
 # The list of what was installed is kept apart from install_manifest.txt,
-# which cpack writes anew with the files of its packages.
+# which cpack writes anew with the files of its packages; readable by all
+# (CMake writes its manifest 0600), so that a plain `make uninstall` after
+# `sudo make install` can name what it may not remove.
 install: configure
 	cmake --build '$(BUILD)' -j $(JOBS) --target matris_install_files
 	cmake --install '$(BUILD)' $(if $(PREFIX),--prefix '$(PREFIX)')
 	cp '$(BUILD)/install_manifest.txt' '$(BUILD)/installed-files.txt'
+	chmod 644 '$(BUILD)/installed-files.txt'
 
 uninstall:
 	cmake -DMANIFEST='$(BUILD)/installed-files.txt' -P cmake/uninstall.cmake

@@ -7,7 +7,9 @@
 # launcher that hands it standard handles a Unix parent cannot make,
 # <build>/win32-tests/handle_launcher.exe. When Wine
 # is installed as well, the CTest test `windows_e2e` runs the end-to-end tests
-# against matris.exe under Wine (cmake/run_e2e_under_wine.sh). When either is
+# against matris.exe under Wine (cmake/run_e2e_under_wine.sh), and
+# `windows_transfer_table` the back end against scripted system answers
+# (cmake/windows_transfer_table.cmake). When either is
 # missing, `windows_e2e` is still registered and reports itself skipped (CTest
 # shows "Skipped" and the reason); with MATRIS_REQUIRE_WINDOWS=1 in the
 # environment of the configuration, it fails instead.
@@ -70,8 +72,7 @@ endfunction()
 if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
   set(windows_tests ${PROJECT_SOURCE_DIR}/tests/e2e/windows)
   matris_cross_compile_test_program(${MATRIS_WINDOWS_RECORDER} ${windows_tests}/command_line_recorder.cpp)
-  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp
-    DEPENDS ${windows_tests}/import_stubs.h)
+  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp)
   # The Win32 back end's sorting of write errors, shown by a program that
   # is built with the back end's source of it.
   set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
@@ -82,6 +83,23 @@ if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
   add_custom_target(matris_win32_test_programs ALL
     DEPENDS ${MATRIS_WINDOWS_RECORDER} ${MATRIS_WINDOWS_LAUNCHER} ${write_failures_exe})
 endif()
+
+# matris_windows_missing(VAR): the Debian packages, of the cross compiler
+# and of Wine, that the Windows tests lack here; empty when none.
+function(matris_windows_missing var)
+  set(missing "")
+  if(NOT MATRIS_MINGW_CXX)
+    list(APPEND missing g++-mingw-w64-i686)
+  endif()
+  if(NOT MATRIS_WINE OR NOT MATRIS_WINESERVER)
+    # wine32 is the i386 architecture's (dpkg --add-architecture i386).
+    list(APPEND missing wine wine32:i386)
+  endif()
+  set(${var} ${missing} PARENT_SCOPE)
+endfunction()
+
+# The back end's transfers against scripted system answers.
+include(${PROJECT_SOURCE_DIR}/cmake/windows_transfer_table.cmake)
 
 if(NOT MATRIS_TESTS)
   return()
@@ -97,14 +115,7 @@ if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_
     ENVIRONMENT "MATRIS_WINDOWS_RECORDER=${MATRIS_WINDOWS_RECORDER};MATRIS_WINDOWS_LAUNCHER=${MATRIS_WINDOWS_LAUNCHER}")
   message(STATUS "Windows target: ${MATRIS_EXE}, tested under ${MATRIS_WINE}")
 else()
-  set(missing "")
-  if(NOT MATRIS_MINGW_CXX)
-    list(APPEND missing g++-mingw-w64-i686)
-  endif()
-  if(NOT MATRIS_WINE OR NOT MATRIS_WINESERVER)
-    # wine32 is the i386 architecture's (dpkg --add-architecture i386).
-    list(APPEND missing wine wine32:i386)
-  endif()
+  matris_windows_missing(missing)
   if(NOT TARGET matris_e2e_tests)
     list(APPEND missing libgtest-dev)
   endif()

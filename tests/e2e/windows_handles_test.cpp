@@ -45,9 +45,8 @@ struct LaunchCase {
   int code;
   std::string out_bytes;  // what reaches the launcher's standard output
   std::string err_bytes;
-  Env files = {};              // files left in the working directory, and the bytes each holds
-  Env made = {};               // files made in the working directory before the run
-  const char* stub = nullptr;  // the launcher's STUB argument, if any
+  Env files = {};  // files left in the working directory, and the bytes each holds
+  Env made = {};   // files made in the working directory before the run
 };
 
 // The launcher's modes that hand over a disk file.
@@ -74,8 +73,7 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
     }
   }
   RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, input), dir);
-  req.command =
-      c.stub == nullptr ? launched_command(c.in_mode, c.out_mode) : launched_command(c.in_mode, c.out_mode, {c.stub});
+  req.command = launched_command(c.in_mode, c.out_mode);
   expect_run(run_matris(req), c.code, c.out_bytes, c.err_bytes);
   for (const auto& [name, bytes] : c.files) expect_file(dir.file(name), bytes);
 }
@@ -85,8 +83,6 @@ const std::vector<std::string> kReferencePieces = {typed(kElementLines) + "\n"};
 const Env kNoPackets = {{"packets.txt", "0"}};
 const Env kDialogueInFile = {{"stdout.txt", kFullDialogue}};
 const std::string kEndedAtPause = kFullDialogueBeforeEnd + kFinalLineEnd;
-// The dialogue without the text of its first record.
-const std::string kDialogueAfterFirstRecord = kFullDialogue.substr(kFullDialogue.find("\r\n"));
 // What stdout.txt held before the run: longer than the dialogue.
 const std::string kEarlierText = std::string(2000, '-');
 
@@ -205,40 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
         // no read of the parent's pending: under Wine it takes a write only
         // when all of it fits, so a record goes in pieces of the buffer.
         LaunchCase{"PolledNowaitStdout", "inherit", "polled-nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
-        // CreateEventA fails (a stand-in in the program, see the launcher):
-        // pipe ends not opened for overlapped I/O, the runner's and a named
-        // pipe's, are served without an event; on an overlapped one the
-        // transfer that found no event fails, and the next makes it.
-        LaunchCase{"NoEventForRunnersPipes",
-                   "inherit",
-                   "inherit",
-                   kReferencePieces,
-                   0,
-                   kFullDialogue,
-                   "",
-                   {},
-                   {},
-                   "failing-event"},
-        LaunchCase{"NoEventForSynchronousNamedPipe",
-                   "inherit",
-                   "message-pipe",
-                   kReferencePieces,
-                   0,
-                   kFullDialogue,
-                   "",
-                   {},
-                   {},
-                   "failing-event"},
-        LaunchCase{"EventMadeAtTheSecondTransfer",
-                   "inherit",
-                   "overlapped-pipe",
-                   kReferencePieces,
-                   0,
-                   kDialogueAfterFirstRecord,
-                   "",
-                   {},
-                   {},
-                   "failing-event=1"},
         // A message longer than a read is read in pieces, as a long line is
         // from a file: the first value behind 200 blanks, the reply line in a
         // message of its own.

@@ -6,14 +6,10 @@
 # with its reason and packages, a test whose fixture failed apart, and the
 # command that installs the packages.
 #   skip_summary_test.sh CMAKE SOURCE_DIR SCRATCH_DIR
-set -u
+. "$(dirname "$0")/common.sh"
 cmake=$1
 source=$2
 scratch=$3
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 rm -rf "$scratch" && mkdir -p "$scratch" || fail "no scratch directory $scratch"
 
 # One JUnit file; $1 is what the release writes between <skipped/> and

@@ -4,7 +4,7 @@
 # README.txt and LICENSE.txt, plain text whose every line ends in CR LF.
 #   windows_zip_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
 # Exits with 77 (skipped) when the mingw-w64 cross compiler is not installed.
-set -u
+. "$(dirname "$0")/common.sh"
 cmake=$1
 cpack=$2
 source=$3
@@ -19,10 +19,6 @@ if ! command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 && ! command -v i686-
   echo "SKIPPED: the cross compiler is not installed (Debian package g++-mingw-w64-i686)"
   exit 77
 fi
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 rm -rf "$scratch" && mkdir -p "$scratch/unpacked" || fail "no scratch directory $scratch"
 "$cmake" -S "$source" -B "$scratch/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \

@@ -1,28 +1,22 @@
 #include "platform/win32/back_end_state.h"
 
-#include "platform/win32/transfer_routines.h"
-
 #include <cstddef>
+
+#include "platform/win32/os_calls.h"
 
 namespace platform::win32 {
 namespace {
 
-// A handle that was never classified is used as one that cannot be told:
-// with no system handle, every call on it fails.
-HandleState handle_states[3] = {{nullptr, &device_routine}, {nullptr, &device_routine}, {nullptr, &device_routine}};
 FilePosition file_positions[3];
 std::size_t positions_taken = 0;
-HANDLE event = nullptr;
 
 }  // namespace
 
-HandleState& handle_state(StdHandle handle) { return handle_states[static_cast<std::size_t>(handle)]; }
-
 // A file whose identity cannot be had gets a position of its own: its
 // identity then stays zero, which no file on a volume has.
-FilePosition* position_of_file(HANDLE system) {
+FilePosition* position_of_file(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(system, &info)) info = {};
+  if (!os::get_file_information(handle, &info)) info = {};
   const FilePosition identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, 0};
   const bool known = identity.index_high != 0 || identity.index_low != 0;
   for (std::size_t i = 0; known && i < positions_taken; ++i) {
@@ -34,16 +28,9 @@ FilePosition* position_of_file(HANDLE system) {
   }
   FilePosition& fresh = file_positions[positions_taken++];
   fresh = identity;
-  LARGE_INTEGER here;
-  LARGE_INTEGER none;
-  none.QuadPart = 0;
-  if (SetFilePointerEx(system, none, &here, FILE_CURRENT)) fresh.offset = static_cast<ULONGLONG>(here.QuadPart);
+  ULONGLONG here = 0;
+  if (os::get_file_pointer(handle, &here)) fresh.offset = here;
   return &fresh;
-}
-
-HANDLE transfer_event() {
-  if (event == nullptr) event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  return event;
 }
 
 }  // namespace platform::win32

@@ -1,5 +1,6 @@
 // Win32 back end: one ReadFile or WriteFile on a handle, made whole: when it
-// returns, the transfer has ended, and its count and error are its own.
+// returns, the transfer has ended, and its count and error are its own. The
+// calls go to the system through os_calls.h.
 #pragma once
 
 #include <cstdint>
@@ -35,14 +36,15 @@ Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 Transfer overlapped_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity, ULONGLONG offset);
 Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count, ULONGLONG offset);
 
-// The two calls of one way of calling.
-struct Calls {
+// The read and the write of one I/O mode of a handle: plain calls for one
+// opened without FILE_FLAG_OVERLAPPED, overlapped ones otherwise.
+struct IoModeCalls {
   Transfer (*read)(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
   Transfer (*write)(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 };
 
 // Plain calls, and overlapped ones from offset 0 (for pipes).
-extern const Calls plain_calls;
-extern const Calls overlapped_calls;
+extern const IoModeCalls plain_calls;
+extern const IoModeCalls overlapped_calls;
 
 }  // namespace platform::win32

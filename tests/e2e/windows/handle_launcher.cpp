@@ -1,6 +1,6 @@
 // Starts a program with standard handles that a Unix parent cannot give a
 // Windows program, and exits with the program's exit code:
-//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line] [STUB]
+//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line]
 // STDIN:  inherit         the launcher's own standard input
 //         none            no standard input handle at all (NULL)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
@@ -56,13 +56,6 @@
 // With a port-pipe, the launcher, once the program has ended, counts the
 // completion packets that reached its port and writes the count in decimal
 // to packets.txt in the working directory.
-// STUB (import_stubs.h) puts a stand-in for a system call in the program:
-//   failing-event=N  CreateEventA fails for its first N calls
-//   failing-event    CreateEventA always fails
-//   aborted-reads    ReadFile always fails with ERROR_OPERATION_ABORTED; the
-//                    launcher ends the program after two seconds (status 3)
-//                    and writes how many reads it made, in decimal, to
-//                    reads.txt in the working directory
 // With read-line, the launcher, once the program has ended, makes one read
 // request of its own standard input and writes the bytes it gets to
 // next-line.txt in the working directory, as a shell reads its next command:
@@ -79,11 +72,7 @@
 // file of its own) could not be made, 122 the program could not be started.
 #include <windows.h>
 
-#include <cstddef>
-#include <cstdlib>
 #include <cstring>
-
-#include "import_stubs.h"
 
 namespace {
 
@@ -463,8 +452,6 @@ HANDLE error_handle(Mode mode, HANDLE output) {
 // The options after PROGRAM.
 struct Options {
   bool read_line = false;
-  import_stubs::Stub stub = import_stubs::Stub::None;
-  DWORD failures = 0xFFFFFFFFu;  // failing-event: how many calls fail
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -472,29 +459,11 @@ bool parse_options(int argc, char** argv, Options& options) {
     const char* option = argv[i];
     if (std::strcmp(option, "read-line") == 0) {
       options.read_line = true;
-    } else if (std::strcmp(option, "aborted-reads") == 0) {
-      options.stub = import_stubs::Stub::AbortedRead;
-    } else if (std::strncmp(option, "failing-event", 13) == 0 && (option[13] == '\0' || option[13] == '=')) {
-      options.stub = import_stubs::Stub::FailingEvent;
-      if (option[13] == '=') options.failures = static_cast<DWORD>(std::strtoul(option + 14, nullptr, 10));
     } else {
       return false;
     }
   }
   return true;
-}
-
-// With aborted-reads: two seconds of the program's reads, counted into
-// reads.txt, and then its end.
-bool count_reads(HANDLE process, DWORD page) {
-  if (WaitForSingleObject(process, 2000) != WAIT_TIMEOUT) return true;
-  DWORD calls = 0;
-  const bool read = import_stubs::read_remote(process, page + offsetof(import_stubs::StubPage, calls), calls);
-  TerminateProcess(process, 3);
-  WaitForSingleObject(process, INFINITE);
-  char text[16];
-  const int length = wsprintfA(text, "%lu", calls);
-  return read && write_file("reads.txt", text, static_cast<DWORD>(length));
 }
 
 }  // namespace
@@ -526,14 +495,8 @@ int main(int argc, char** argv) {
   wsprintfA(command_line, "\"%s\"", argv[3]);
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  const DWORD flags = options.stub == import_stubs::Stub::None ? 0 : DEBUG_ONLY_THIS_PROCESS;
-  if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     return 122;
-  }
-  DWORD page = 0;
-  if (options.stub != import_stubs::Stub::None) {
-    page = import_stubs::run_with_stub(process, options.stub, options.failures);
-    if (page == 0) return 121;
   }
   CloseHandle(process.hThread);
 
@@ -543,7 +506,6 @@ int main(int argc, char** argv) {
   HANDLE output_pump = nullptr;
   if (is_pipe(output_mode)) output_pump = CreateThread(nullptr, 0, pump_output, nullptr, 0, nullptr);
 
-  if (options.stub == import_stubs::Stub::AbortedRead && !count_reads(process.hProcess, page)) return 121;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 1;
   GetExitCodeProcess(process.hProcess, &exit_code);
