@@ -28,8 +28,8 @@ endif()
 
 if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER)
   add_test(NAME windows_transfer_table
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_program_under_wine.sh ${transfer_table_exe})
-  set_tests_properties(windows_transfer_table PROPERTIES LABELS "windows" TIMEOUT 300)
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_program_under_wine.sh ${MATRIS_WINE_RECORD} ${transfer_table_exe})
+  set_tests_properties(windows_transfer_table PROPERTIES LABELS "windows" TIMEOUT 300 FIXTURES_REQUIRED wine_prefix)
 else()
   matris_windows_missing(missing)
   string(REPLACE ";" ", " missing "${missing}")

@@ -214,13 +214,27 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // ---------------------------------------------------------------------------
-// Every standard input the launcher makes with every standard output it
-// makes: the reference dialogue, as the Linux program gives it from a file
-// or a pipe, whatever the kinds of the two handles.
+// Every standard input the launcher makes with the standard outputs it makes:
+// the reference dialogue, as the Linux program gives it from a file or a
+// pipe, whatever the kinds of the two handles. The runner's pipe meets every
+// standard output; each other input meets the outputs that can tell it from
+// that pipe. What the two handles share is the event of the overlapped calls
+// and the table of overlapped files' positions: an input of overlapped I/O
+// meets outputs of overlapped I/O of each routine (pipe and file), a file
+// every kind of file; the rest go round, so that each output meets several
+// kinds of input. Each input with the runner's pipe as standard output is a
+// row of WindowsLaunchedHandles.
+
+// Every standard output the launcher makes, but the read-only file.
+const std::vector<const char*> kEveryOutMode = {
+    "inherit",       "overlapped-pipe",     "port-pipe",          "nowait-pipe",
+    "message-pipe",  "nowait-message-pipe", "polled-nowait-pipe", "overlapped-file",
+    "existing-file", "append-file",         "shared-file"};
 
 struct InputKindCase {
   const char* name;
   const char* in_mode;
+  std::vector<const char*> out_modes;
 };
 
 class WindowsHandleCombinations : public UnderWine<InputKindCase> {};
@@ -229,9 +243,7 @@ TEST_P(WindowsHandleCombinations, EveryStdoutKindGetsTheReferenceDialogue) {
   const InputKindCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   const std::string input = typed(kElementLines) + "\n";
-  for (const char* out_mode :
-       {"inherit", "overlapped-pipe", "port-pipe", "nowait-pipe", "message-pipe", "nowait-message-pipe",
-        "polled-nowait-pipe", "overlapped-file", "existing-file", "append-file", "shared-file"}) {
+  for (const char* out_mode : c.out_modes) {
     SCOPED_TRACE(std::string(c.in_mode) + " to " + out_mode);
     TempDir dir;
     const bool to_file = is_file_mode(out_mode);
@@ -249,17 +261,28 @@ TEST_P(WindowsHandleCombinations, EveryStdoutKindGetsTheReferenceDialogue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowsHandleCombinations,
-                         ::testing::Values(InputKindCase{"Inherited", "inherit"},
-                                           InputKindCase{"OverlappedPipe", "overlapped-pipe"},
-                                           InputKindCase{"PortPipe", "port-pipe"},
-                                           InputKindCase{"NowaitPipe", "nowait-pipe"},
-                                           InputKindCase{"MessagePipe", "message-pipe"},
-                                           InputKindCase{"DisconnectingPipe", "disconnecting-pipe"},
-                                           InputKindCase{"EmptyMessagePipe", "empty-message-pipe"},
-                                           InputKindCase{"OverlappedFile", "overlapped-file"},
-                                           InputKindCase{"FilePastHeader", "header-file"}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsHandleCombinations,
+    ::testing::Values(
+        InputKindCase{"Inherited", "inherit", kEveryOutMode},
+        InputKindCase{
+            "OverlappedPipe", "overlapped-pipe", {"overlapped-pipe", "port-pipe", "nowait-pipe", "overlapped-file"}},
+        InputKindCase{"PortPipe", "port-pipe", {"port-pipe", "overlapped-pipe", "message-pipe", "existing-file"}},
+        InputKindCase{
+            "NowaitPipe", "nowait-pipe", {"nowait-pipe", "nowait-message-pipe", "polled-nowait-pipe", "append-file"}},
+        InputKindCase{
+            "MessagePipe", "message-pipe", {"message-pipe", "nowait-message-pipe", "overlapped-pipe", "shared-file"}},
+        InputKindCase{
+            "DisconnectingPipe", "disconnecting-pipe", {"polled-nowait-pipe", "port-pipe", "overlapped-file"}},
+        InputKindCase{"EmptyMessagePipe", "empty-message-pipe", {"message-pipe", "nowait-pipe", "existing-file"}},
+        InputKindCase{"OverlappedFile",
+                      "overlapped-file",
+                      {"overlapped-file", "existing-file", "append-file", "shared-file", "overlapped-pipe",
+                       "polled-nowait-pipe"}},
+        InputKindCase{"FilePastHeader",
+                      "header-file",
+                      {"overlapped-file", "existing-file", "append-file", "shared-file", "port-pipe", "message-pipe"}}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // A message pipe on standard output gets one message per write request: a

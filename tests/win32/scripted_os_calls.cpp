@@ -29,7 +29,10 @@ const char* name_of(Call call) {
                                       "GetOverlappedResult",
                                       "CreateEventA",
                                       "WaitForSingleObject",
-                                      "Sleep"};
+                                      "Sleep",
+                                      "ConnectNamedPipe",
+                                      "GetProcAddress",
+                                      "CompareObjectHandles"};
   return names[static_cast<int>(call)];
 }
 
@@ -70,6 +73,10 @@ void expect_overlapped(const Answer& a, const OVERLAPPED* overlapped) {
   if ((reinterpret_cast<ULONG_PTR>(overlapped->hEvent) & 1u) == 0) {
     fail(std::string(name_of(a.call)) + " with an event whose low-order bit is clear");
   }
+}
+
+BOOL WINAPI compare_object_handles(HANDLE /*first*/, HANDLE /*second*/) {
+  return static_cast<BOOL>(answer(Call::CompareObjectHandles).returns);
 }
 
 HANDLE handle_of(DWORD value) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(static_cast<LONG>(value))); }
@@ -172,6 +179,16 @@ BOOL WINAPI get_overlapped_result(HANDLE /*handle*/, OVERLAPPED* /*overlapped*/,
   const scripted::Answer& a = answer(Call::GetOverlappedResult);
   *count = a.count == scripted::any ? 0 : a.count;
   return static_cast<BOOL>(a.returns);
+}
+
+BOOL WINAPI connect_named_pipe(HANDLE /*handle*/, OVERLAPPED* overlapped) {
+  const scripted::Answer& a = answer(Call::ConnectNamedPipe);
+  scripted::expect_overlapped(a, overlapped);
+  return static_cast<BOOL>(a.returns);
+}
+
+ObjectComparison WINAPI find_object_comparison() {
+  return answer(Call::GetProcAddress).returns != 0 ? scripted::compare_object_handles : nullptr;
 }
 
 HANDLE WINAPI create_event() { return scripted::handle_of(answer(Call::CreateEventA).returns); }

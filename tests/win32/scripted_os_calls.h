@@ -30,6 +30,12 @@ enum class Call {
   CreateEventA,
   WaitForSingleObject,
   Sleep,
+  ConnectNamedPipe,
+  // The lookup of CompareObjectHandles: `returns` nonzero finds the
+  // function, whose calls then take CompareObjectHandles answers; 0 finds
+  // none.
+  GetProcAddress,
+  CompareObjectHandles,
 };
 
 // No check of what the back end passes.
@@ -59,8 +65,8 @@ struct Answer {
   // What the back end must pass: ReadFile's capacity, WriteFile's count,
   // Sleep's pause (at least).
   DWORD offered = any;
-  // ReadFile and WriteFile: the offset the OVERLAPPED must start at, or
-  // no_overlapped for a plain call.
+  // ReadFile, WriteFile and ConnectNamedPipe: the offset the OVERLAPPED must
+  // start at, or no_overlapped for a plain call.
   DWORD offset = any;
 };
 

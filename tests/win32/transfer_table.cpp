@@ -78,6 +78,32 @@ std::vector<Answer> becomes_overlapped(DWORD pointer) {
           {.call = Call::CreateEventA, .returns = event_value}};
 }
 
+// Standard output and standard error on one file opened for overlapped I/O:
+// both classified; "ab" written on standard output at the file pointer 0;
+// then on standard error a plain call refused, the file's identity (the same
+// file) and `comparison`, CompareObjectHandles looked up and answered, or
+// none found; `error_at`: the offset standard error's write of "xyz" goes
+// to, and then standard output's of "cd".
+std::vector<Answer> one_file(std::vector<Answer> comparison, DWORD error_at, DWORD output_at) {
+  const Answer refused = {
+      .call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0, .offset = no_overlapped};
+  std::vector<Answer> answers = join({disk(overlapped),
+                                      disk(overlapped),
+                                      {refused},
+                                      becomes_overlapped(0),
+                                      {{.call = Call::WriteFile, .offered = 2, .offset = 0},
+                                       {.call = Call::GetOverlappedResult, .count = 2},
+                                       refused,
+                                       {.call = Call::GetFileInformationByHandle, .value = 9}},
+                                      comparison});
+  if (error_at == 0) answers.push_back({.call = Call::SetFilePointerEx, .value = 0});
+  return join({answers,
+               {{.call = Call::WriteFile, .offered = 3, .offset = error_at},
+                {.call = Call::GetOverlappedResult, .count = 3},
+                {.call = Call::WriteFile, .offered = 2, .offset = output_at},
+                {.call = Call::GetOverlappedResult, .count = 2}}});
+}
+
 Answer pause(DWORD at_least) { return {.call = Call::Sleep, .offered = at_least}; }
 
 Answer waited() { return {.call = Call::WaitForSingleObject, .returns = WAIT_OBJECT_0}; }
@@ -111,6 +137,9 @@ Step on_second(Step step) {
   step.on_second = true;
   return step;
 }
+
+// The writes of one_file: on standard output, standard error, standard output.
+const std::vector<Step> one_file_steps = {write_all("ab"), on_second(write_all("xyz")), write_all("cd")};
 
 struct Case {
   const char* name;
@@ -241,8 +270,9 @@ const Case cases[] = {
             {.call = Call::GetOverlappedResult, .count = 3}}}),
      {write_all("abc")}},
     {"OverlappedDiskFileSharedByTwoHandles",
-     "standard output and standard error on one file opened for overlapped I/O, as 2>&1 makes them: one "
-     "position, taken once from the file pointer, moved on by both",
+     "standard output and standard error on one file opened for overlapped I/O, as 2>&1 makes them: "
+     "CompareObjectHandles (handleapi.h) finds them of one file object; one position, taken once from the file "
+     "pointer, moved on by both",
      StdHandle::Output,
      HandleKind::RegularFile,
      join({disk(overlapped),
@@ -253,6 +283,8 @@ const Case cases[] = {
             {.call = Call::GetOverlappedResult, .count = 4},
             {.call = Call::WriteFile, .returns = FALSE, .error = ERROR_INVALID_PARAMETER, .count = 0},
             {.call = Call::GetFileInformationByHandle, .value = 9},
+            {.call = Call::GetProcAddress, .returns = 1},
+            {.call = Call::CompareObjectHandles, .returns = TRUE},
             {.call = Call::WriteFile, .offered = 6, .offset = 104},
             {.call = Call::GetOverlappedResult, .count = 6},
             {.call = Call::WriteFile, .offered = 2, .offset = 110},
@@ -303,10 +335,59 @@ const Case cases[] = {
      {read(132, ReadOutcome::Delivered, "5\n")}},
     {"ServerEndStillListening",
      "System Error Codes (500-999): ERROR_PIPE_LISTENING, waiting for a process to open the other end of the "
-     "pipe, on a server end no client has connected to: a failed read",
+     "pipe, on a server end no client has connected to; ConnectNamedPipe (namedpipeapi.h) waits for the client, "
+     "and the read is made again",
      StdHandle::Input,
      HandleKind::Stream,
-     join({pipe(synchronous, 0), {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING}}}),
+     join({pipe(synchronous, 0),
+           {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING},
+            {.call = Call::ConnectNamedPipe, .offset = no_overlapped},
+            {.call = Call::ReadFile, .bytes = "5\n", .offset = no_overlapped}}}),
+     {read(132, ReadOutcome::Delivered, "5\n")}},
+    {"ClientConnectedBeforeTheWait",
+     "ConnectNamedPipe (namedpipeapi.h): a client that connected between the calls makes it fail with "
+     "ERROR_PIPE_CONNECTED, which is a connected pipe",
+     StdHandle::Input,
+     HandleKind::Stream,
+     join({pipe(synchronous, 0),
+           {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING},
+            {.call = Call::ConnectNamedPipe, .returns = FALSE, .error = ERROR_PIPE_CONNECTED},
+            {.call = Call::ReadFile, .bytes = "5\n"}}}),
+     {read(132, ReadOutcome::Delivered, "5\n")}},
+    {"OverlappedServerEndStillListeningOnOutput",
+     "ConnectNamedPipe (namedpipeapi.h): on a handle opened for overlapped I/O it returns at once, with "
+     "ERROR_IO_PENDING while it waits; the back end waits on its own event, and nothing written is lost",
+     StdHandle::Output,
+     HandleKind::Stream,
+     join({pipe(overlapped, 0),
+           {{.call = Call::CreateEventA, .returns = event_value},
+            {.call = Call::WriteFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING, .count = 0, .offset = 0},
+            {.call = Call::ConnectNamedPipe, .returns = FALSE, .error = ERROR_IO_PENDING, .offset = 0},
+            waited(),
+            {.call = Call::GetOverlappedResult},
+            {.call = Call::WriteFile, .offered = 3, .offset = 0},
+            {.call = Call::GetOverlappedResult, .count = 3}}}),
+     {write_all("abc")}},
+    {"NonBlockingServerEndStillListening",
+     "ConnectNamedPipe (namedpipeapi.h): in nonblocking mode it returns at once, with ERROR_PIPE_LISTENING while "
+     "no client is connected; the back end asks again after a pause",
+     StdHandle::Output,
+     HandleKind::Stream,
+     join({pipe(synchronous, PIPE_NOWAIT),
+           {{.call = Call::WriteFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING, .count = 0},
+            {.call = Call::ConnectNamedPipe, .returns = FALSE, .error = ERROR_PIPE_LISTENING},
+            pause(1),
+            {.call = Call::WriteFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING, .count = 0},
+            {.call = Call::ConnectNamedPipe, .returns = FALSE, .error = ERROR_PIPE_CONNECTED},
+            {.call = Call::WriteFile, .offered = 3}}}),
+     {write_all("abc")}},
+    {"WaitForTheClientFails",
+     "ConnectNamedPipe (namedpipeapi.h) failing otherwise: the read fails with its error",
+     StdHandle::Input,
+     HandleKind::Stream,
+     join({pipe(synchronous, 0),
+           {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_PIPE_LISTENING},
+            {.call = Call::ConnectNamedPipe, .returns = FALSE, .error = ERROR_INVALID_HANDLE}}}),
      {read(132, ReadOutcome::Failed)}},
     {"DisconnectedPipeEndsTheInput",
      "DisconnectNamedPipe (namedpipeapi.h): the client's reads then fail with ERROR_PIPE_NOT_CONNECTED",
@@ -466,6 +547,20 @@ const Case cases[] = {
      HandleKind::RegularFile,
      disk(overlapped | FILE_NO_INTERMEDIATE_BUFFERING),
      {write("abc", 0, WriteFailure::AccessDenied)}},
+
+    // --- Standard output and standard error on one overlapped disk file.
+    {"TwoOpensOfOneFileKeepTheirOwnPositions",
+     "CompareObjectHandles (handleapi.h): two handles of two opens are of two file objects, each with a file "
+     "pointer of its own; standard error writes from its own, over standard output's bytes",
+     StdHandle::Output, HandleKind::RegularFile,
+     one_file({{.call = Call::GetProcAddress, .returns = 1}, {.call = Call::CompareObjectHandles, .returns = FALSE}}, 0,
+              2),
+     one_file_steps, StdHandle::Error},
+    {"WithoutObjectComparisonOneFileSharesAPosition",
+     "CompareObjectHandles is in kernelbase.dll from Windows 10 on; before it, the handles of one file (its "
+     "volume and index, GetFileInformationByHandle) share one position",
+     StdHandle::Output, HandleKind::RegularFile, one_file({{.call = Call::GetProcAddress, .returns = 0}}, 2, 5),
+     one_file_steps, StdHandle::Error},
 };
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,26 @@ namespace {
 
 FilePosition file_positions[3];
 std::size_t positions_taken = 0;
+// CompareObjectHandles, once looked up; null where the system has none.
+bool comparison_looked_up = false;
+os::ObjectComparison comparison = nullptr;
+
+os::ObjectComparison object_comparison() {
+  if (!comparison_looked_up) {
+    comparison_looked_up = true;
+    comparison = os::find_object_comparison();
+  }
+  return comparison;
+}
+
+// Whether `handle`, of the file `identity`, goes by the position `taken`.
+bool goes_by(const FilePosition& taken, HANDLE handle, const FilePosition& identity) {
+  const os::ObjectComparison compare = object_comparison();
+  if (compare != nullptr) return compare(taken.handle, handle) != FALSE;
+  const bool known = identity.index_high != 0 || identity.index_low != 0;
+  return known && taken.volume == identity.volume && taken.index_high == identity.index_high &&
+         taken.index_low == identity.index_low;
+}
 
 }  // namespace
 
@@ -17,14 +37,9 @@ std::size_t positions_taken = 0;
 FilePosition* position_of_file(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!os::get_file_information(handle, &info)) info = {};
-  const FilePosition identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, 0};
-  const bool known = identity.index_high != 0 || identity.index_low != 0;
-  for (std::size_t i = 0; known && i < positions_taken; ++i) {
-    FilePosition& taken = file_positions[i];
-    if (taken.volume == identity.volume && taken.index_high == identity.index_high &&
-        taken.index_low == identity.index_low) {
-      return &taken;
-    }
+  const FilePosition identity = {handle, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, 0};
+  for (std::size_t i = 0; i < positions_taken; ++i) {
+    if (goes_by(file_positions[i], handle, identity)) return &file_positions[i];
   }
   FilePosition& fresh = file_positions[positions_taken++];
   fresh = identity;

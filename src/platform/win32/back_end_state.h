@@ -1,6 +1,7 @@
 // Win32 back end: what it keeps for each standard handle for the run: what
 // classify_handle learnt of it (the table is classify_handle.cpp's), and the
-// positions of disk files opened for overlapped I/O (back_end_state.cpp).
+// positions of disk files opened for overlapped I/O (back_end_state.cpp,
+// with the system's comparison of handles that decides which share one).
 #pragma once
 
 #include <cstdint>
@@ -42,9 +43,15 @@ HandleState& handle_state(StdHandle handle);
 
 // Where the transfers on a disk file opened for overlapped I/O, which keeps
 // no file pointer for them, go on, as a file pointer would: one position for
-// every standard handle on the same file (standard output and standard error
-// on one file interleave, as through one file pointer).
+// the standard handles of one file object, as one file pointer serves them
+// (a duplicate, as 2>&1 makes it: standard output and standard error
+// interleave), and one for each open of its own (two opens of one file, as
+// >f 2<>f makes them, each write at their own pointer). Where the system
+// cannot tell whether two handles are of one file object (no
+// CompareObjectHandles, before Windows 10), the handles of one file, as its
+// volume and index tell, share one position.
 struct FilePosition {
+  HANDLE handle;  // the handle that took it
   DWORD volume;
   DWORD index_high;
   DWORD index_low;
@@ -52,8 +59,9 @@ struct FilePosition {
 };
 
 // The position of the file behind `handle`, shared with any standard handle
-// on the same file that took one before; a new one starts where the
-// handle's file pointer stands. Taken once at most for each standard handle.
+// that took one before and goes by the same one (see FilePosition); a new
+// one starts where the handle's file pointer stands. Taken once at most for
+// each standard handle.
 FilePosition* position_of_file(HANDLE handle);
 
 }  // namespace platform::win32

@@ -32,6 +32,13 @@ BOOL WINAPI get_file_information(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info
   return GetFileInformationByHandle(handle, info);
 }
 
+ObjectComparison WINAPI find_object_comparison() {
+  const HMODULE kernelbase = GetModuleHandleA("kernelbase.dll");
+  const FARPROC found = kernelbase != nullptr ? GetProcAddress(kernelbase, "CompareObjectHandles") : nullptr;
+  // A function's address goes through the type that stands for any.
+  return reinterpret_cast<ObjectComparison>(reinterpret_cast<void (*)()>(found));
+}
+
 BOOL WINAPI get_file_pointer(HANDLE handle, ULONGLONG* offset) {
   LARGE_INTEGER here;
   LARGE_INTEGER none;
@@ -48,6 +55,8 @@ BOOL WINAPI read_file(HANDLE handle, void* buffer, DWORD capacity, DWORD* count,
 BOOL WINAPI write_file(HANDLE handle, const void* bytes, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
   return WriteFile(handle, bytes, count, written, overlapped);
 }
+
+BOOL WINAPI connect_named_pipe(HANDLE handle, OVERLAPPED* overlapped) { return ConnectNamedPipe(handle, overlapped); }
 
 BOOL WINAPI get_overlapped_result(HANDLE handle, OVERLAPPED* overlapped, DWORD* count) {
   return GetOverlappedResult(handle, overlapped, count, TRUE);

@@ -45,12 +45,25 @@ LONG WINAPI query_file_mode(HANDLE handle, ULONG* mode);
 // GetFileInformationByHandle.
 BOOL WINAPI get_file_information(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info);
 
+// CompareObjectHandles: nonzero when two handles are of one kernel object.
+using ObjectComparison = BOOL(WINAPI*)(HANDLE first, HANDLE second);
+
+// CompareObjectHandles looked up in kernelbase.dll (GetModuleHandleA,
+// GetProcAddress), where Windows has it from Windows 10 on: the program
+// imports nothing beyond kernel32.dll and ntdll.dll. Null where the system
+// has none.
+ObjectComparison WINAPI find_object_comparison();
+
 // SetFilePointerEx by 0 from FILE_CURRENT: where the file pointer stands.
 BOOL WINAPI get_file_pointer(HANDLE handle, ULONGLONG* offset);
 
 // ReadFile and WriteFile.
 BOOL WINAPI read_file(HANDLE handle, void* buffer, DWORD capacity, DWORD* count, OVERLAPPED* overlapped);
 BOOL WINAPI write_file(HANDLE handle, const void* bytes, DWORD count, DWORD* written, OVERLAPPED* overlapped);
+
+// ConnectNamedPipe: waits for the client of a named pipe's server end, or
+// (with an OVERLAPPED) starts to.
+BOOL WINAPI connect_named_pipe(HANDLE handle, OVERLAPPED* overlapped);
 
 // GetOverlappedResult, waiting until the transfer has ended.
 BOOL WINAPI get_overlapped_result(HANDLE handle, OVERLAPPED* overlapped, DWORD* count);

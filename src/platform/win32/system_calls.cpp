@@ -71,6 +71,12 @@ Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count,
   });
 }
 
+Transfer plain_connect(HANDLE handle) { return ended_call(os::connect_named_pipe(handle, nullptr), 0); }
+
+Transfer overlapped_connect(HANDLE handle) {
+  return overlapped_call(handle, 0, [&](OVERLAPPED* overlapped) { return os::connect_named_pipe(handle, overlapped); });
+}
+
 namespace {
 
 Transfer overlapped_pipe_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity) {
@@ -83,7 +89,7 @@ Transfer overlapped_pipe_write(HANDLE handle, const std::uint8_t* bytes, DWORD c
 
 }  // namespace
 
-const IoModeCalls plain_calls = {plain_read, plain_write};
-const IoModeCalls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write};
+const IoModeCalls plain_calls = {plain_read, plain_write, plain_connect};
+const IoModeCalls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write, overlapped_connect};
 
 }  // namespace platform::win32

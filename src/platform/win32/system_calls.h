@@ -23,6 +23,14 @@ struct Transfer {
 Transfer plain_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
 Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 
+// Waits until a client has connected to the server end `handle` of a named
+// pipe (ConnectNamedPipe), plainly or with an OVERLAPPED of its own as
+// overlapped_read; a transfer of no byte. ERROR_PIPE_CONNECTED: the client
+// was connected before the call. A non-blocking pipe answers at once, with
+// ERROR_PIPE_LISTENING while no client has come.
+Transfer plain_connect(HANDLE handle);
+Transfer overlapped_connect(HANDLE handle);
+
 // A call with an OVERLAPPED of its own, for a handle opened for overlapped
 // I/O, that starts at `offset` (on a disk file; a pipe ignores it) and is
 // waited for on an event of the back end's own until it has ended. The
@@ -36,11 +44,12 @@ Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 Transfer overlapped_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity, ULONGLONG offset);
 Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count, ULONGLONG offset);
 
-// The read and the write of one I/O mode of a handle: plain calls for one
-// opened without FILE_FLAG_OVERLAPPED, overlapped ones otherwise.
+// The calls of one I/O mode of a handle: plain calls for one opened
+// without FILE_FLAG_OVERLAPPED, overlapped ones otherwise.
 struct IoModeCalls {
   Transfer (*read)(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
   Transfer (*write)(HANDLE handle, const std::uint8_t* bytes, DWORD count);
+  Transfer (*connect)(HANDLE handle);
 };
 
 // Plain calls, and overlapped ones from offset 0 (for pipes).

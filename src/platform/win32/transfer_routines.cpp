@@ -50,20 +50,48 @@ Transfer disk_write(HandleState& state, const std::uint8_t* bytes, DWORD count) 
   return overlapped_disk_write(state, bytes, count);
 }
 
+// Whether the pipe's server end, still listening, may be asked again: its
+// client has connected (and may have gone again, ERROR_NO_DATA, which the
+// call then meets as a closed pipe), or, a non-blocking pipe, not yet, after
+// a pause. The error of a wait that failed otherwise.
+DWORD wait_for_client(const HandleState& state) {
+  const DWORD error = state.io_mode->connect(state.handle).error;
+  switch (error) {
+    case ERROR_PIPE_LISTENING: os::sleep(not_ready_pause_ms); return ERROR_SUCCESS;
+    case ERROR_PIPE_CONNECTED:
+    case ERROR_NO_DATA: return ERROR_SUCCESS;
+    default: return error;
+  }
+}
+
+// `call()` on a pipe end, made again once the client of a server end that
+// is still listening (ERROR_PIPE_LISTENING) has connected.
+template <typename Call>
+Transfer once_connected(const HandleState& state, Call call) {
+  for (;;) {
+    const Transfer transfer = call();
+    if (transfer.error != ERROR_PIPE_LISTENING) return transfer;
+    const DWORD error = wait_for_client(state);
+    if (error != ERROR_SUCCESS) return {0, error};
+  }
+}
+
 Transfer pipe_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
   for (;;) {
-    const Transfer transfer = state.io_mode->read(state.handle, buffer, capacity);
+    const Transfer transfer =
+        once_connected(state, [&] { return state.io_mode->read(state.handle, buffer, capacity); });
     if (transfer.count > 0 || transfer.error != ERROR_SUCCESS) return transfer;
   }
 }
 
 Transfer pipe_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
-  return state.io_mode->write(state.handle, bytes, count);
+  return once_connected(state, [&] { return state.io_mode->write(state.handle, bytes, count); });
 }
 
 Transfer nowait_pipe_read(HandleState& state, std::uint8_t* buffer, DWORD capacity) {
   for (;;) {
-    const Transfer transfer = state.io_mode->read(state.handle, buffer, capacity);
+    const Transfer transfer =
+        once_connected(state, [&] { return state.io_mode->read(state.handle, buffer, capacity); });
     if (transfer.error == ERROR_NO_DATA) {
       os::sleep(not_ready_pause_ms);
     } else if (transfer.count > 0 || transfer.error != ERROR_SUCCESS) {
@@ -75,7 +103,7 @@ Transfer nowait_pipe_read(HandleState& state, std::uint8_t* buffer, DWORD capaci
 Transfer nowait_pipe_write(HandleState& state, const std::uint8_t* bytes, DWORD count) {
   const DWORD piece = state.piece_limit != 0 && state.piece_limit < count ? state.piece_limit : count;
   for (;;) {
-    const Transfer transfer = state.io_mode->write(state.handle, bytes, piece);
+    const Transfer transfer = once_connected(state, [&] { return state.io_mode->write(state.handle, bytes, piece); });
     if (transfer.count > 0 || transfer.error != ERROR_SUCCESS) return transfer;
     os::sleep(not_ready_pause_ms);
   }

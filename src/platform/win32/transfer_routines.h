@@ -32,7 +32,11 @@ extern const TransferRoutine overlapped_disk_routine;
 // A pipe that waits: the calls its end needs. A read that succeeds with no
 // byte met a zero-byte write or an empty message, no end of the pipe: it is
 // made again. The end of the pipe is a failed read (ERROR_BROKEN_PIPE, or
-// ERROR_PIPE_NOT_CONNECTED when its server disconnected it).
+// ERROR_PIPE_NOT_CONNECTED when its server disconnected it). A server end
+// handed over before its client connected refuses every transfer with
+// ERROR_PIPE_LISTENING, which no call tells beforehand: the transfer then
+// waits for the client (ConnectNamedPipe, by the calls its end needs) and is
+// made again, as an open of a FIFO waits for its other end.
 extern const TransferRoutine pipe_routine;
 
 // A non-blocking (PIPE_NOWAIT) pipe: as pipe_routine, but an empty pipe
@@ -43,7 +47,9 @@ extern const TransferRoutine pipe_routine;
 // message only whole), so that a message that fits is never split. It also
 // serves a pipe end that may not be asked whether it waits (a write-only
 // end): a pipe that waits never takes no byte of a write, nor answers a read
-// with ERROR_NO_DATA.
+// with ERROR_NO_DATA. A server end still listening waits for its client as
+// in pipe_routine; a non-blocking one answers the wait at once, and is asked
+// again after a pause.
 extern const TransferRoutine nowait_pipe_routine;
 
 // A handle of the pipe type that is no named pipe, so neither an anonymous
