@@ -20,8 +20,9 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
 # The build trees of .ci/: the sanitizer and fuzz builds (their presets'
-# folders), the build kinds, the packager's build and the cross builds.
-CI_BUILDS = build-asan build-fuzz build-kinds build-packager build-cross
+# folders), the build kinds, the packager's build, the cross builds and the
+# Debian 13 root.
+CI_BUILDS = build-asan build-fuzz build-kinds build-packager build-cross build-debian13
 
 # The builds that cmake --build starts are make's too: without this, each
 # would print its "Entering directory" and "Leaving directory" lines, around

@@ -8,18 +8,36 @@
 #   remove_wine_prefix RECORD  ends its wineserver, removes it and RECORD
 # $work is the prefix's folder once made or entered.
 
-# Wine keeps its server's socket folder in TMPDIR, and its prefix set-up
-# writes menus and file associations under the user's home (XDG folders):
-# all of them inside the prefix's own folder, so that nothing stays behind.
-# winemenubuilder, which writes those, is not started at all. Every run in
-# the prefix has the same environment, so that all of them reach its one
+# Wine's prefix set-up writes menus and file associations under the user's
+# home (XDG folders): inside the prefix's own folder, so that nothing stays
+# behind. winemenubuilder, which writes those, is not started at all. Wine 10
+# asks for XDG_RUNTIME_DIR (its Wayland driver says on standard error, in the
+# program's output, that it is not set): a private folder of the prefix.
+# Debian's Wine puts its server's socket folder in /run/user/UID, else in a
+# wine-XXXXXX folder under TMPDIR whose name it keeps in the prefix's file
+# "wineserver"; Wine 10 of Debian 13 crashes at start (free() of the
+# environment's own string) whenever TMPDIR is set. Wine runs without it, in
+# /tmp, and the removal takes the folder it made there. Every run in the
+# prefix has the same environment, so that all of them reach its one
 # wineserver.
 wine_environment() {
   work=$1
-  export TMPDIR="$work/tmp" HOME="$work/home"
+  unset TMPDIR
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
   export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
   export XDG_CACHE_HOME="$work/home/.cache" XDG_STATE_HOME="$work/home/.local/state"
   export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+
+# The folder of the prefix's wineserver that Debian's Wine made in /tmp, if
+# any: printed, once the server has ended, to be removed.
+server_folder() {
+  [ -f "$WINEPREFIX/wineserver" ] || return 0
+  name=$(head -n 1 "$WINEPREFIX/wineserver")
+  case $name in
+    wine-??????) [ -d "/tmp/$name" ] && [ -O "/tmp/$name" ] && echo "/tmp/$name" ;;
+  esac
+  return 0
 }
 
 enter_wine_prefix() {
@@ -36,8 +54,9 @@ remove_wine_prefix() {
   case $old in
     */matris-wine.*)
       if [ -d "$old" ]; then
-        (wine_environment "$old" && { wineserver -k 2>/dev/null || true; } && { wineserver -w 2>/dev/null || true; })
-        rm -rf "$old"
+        server=$(wine_environment "$old" && { wineserver -k >/dev/null 2>&1 || true; } &&
+          { wineserver -w >/dev/null 2>&1 || true; } && server_folder)
+        rm -rf "$old" ${server:+"$server"}
       fi
       ;;
   esac
@@ -55,7 +74,8 @@ make_wine_prefix() {
   remove_wine_prefix "$1"
   wine_environment "$(mktemp -d "${TMPDIR:-/tmp}/matris-wine.XXXXXX")"
   echo "$work" >"$1"
-  mkdir "$work/tmp" "$work/home"
+  mkdir "$work/home"
+  mkdir -m 700 "$work/run"
   started=$(date +%s)
   if ! wineboot -i >"$work/wineboot.log" 2>&1; then
     cat "$work/wineboot.log" >&2

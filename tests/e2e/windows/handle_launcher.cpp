@@ -337,6 +337,10 @@ DWORD WINAPI pump_input(void*) {
     if (!write_all(input_pipe.launcher_end, buffer, got)) break;
   }
   end_input_pipe();
+  // The pump ends with the launcher, never by itself: under Wine 10 a thread
+  // that ends as the launcher exits can be taken for its last one and give
+  // the launcher's exit status as 0, its own.
+  Sleep(INFINITE);
   return 0;
 }
 
