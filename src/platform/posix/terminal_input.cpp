@@ -172,6 +172,8 @@ bool learn_terminal_input() {
   termios mode{};
   if (!read_terminal_mode(0, mode)) return false;
   discipline = discipline_of(mode);
+  held_line = HeldLine{};
+  brought_ahead = BroughtAhead{};
   return true;
 }
 

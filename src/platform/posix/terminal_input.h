@@ -11,8 +11,8 @@ namespace platform::posix {
 // Start-up, once, for standard input that is a usable character device:
 // whether it is a terminal, and if so how its line discipline is set
 // (whether it edits lines, whether a read may return without a byte), kept
-// for read_terminal. The mode is never changed; read_terminal asks it again
-// where a line begins at the terminal.
+// for read_terminal, which starts with no line held. The mode is never
+// changed; read_terminal asks it again where a line begins at the terminal.
 bool learn_terminal_input();
 
 // One read request of at most `capacity` (> 0) bytes at the terminal: the
