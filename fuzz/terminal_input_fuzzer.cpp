@@ -56,7 +56,7 @@ bool is_canonical(Mode mode) { return mode == Mode::Canonical || mode == Mode::C
 constexpr std::uint8_t eof_key = 0x04;
 constexpr std::uint8_t quote_key = 0x16;
 constexpr std::uint8_t eol_char = '#';
-constexpr std::uint8_t alphabet[] = {'a', '1', '2', '3', '4', '5', '6', '7',  '8',
+constexpr std::uint8_t alphabet[] = {'a', '1',  '2',  '3',     '4',       '5',      '6',  '7',  '8',
                                      ' ', '\r', '\n', eof_key, quote_key, eol_char, 0x1A, 0x00, 'z'};
 
 // One unit of the line discipline's buffer, as the mode it arrived in made it.
@@ -189,7 +189,7 @@ struct ResultLine {
 
 struct CanonicalResult {
   std::vector<ResultLine> lines;
-  bool ends_input = false;  // Ctrl+D on an empty canonical line follows the lines
+  bool ends_input = false;   // Ctrl+D on an empty canonical line follows the lines
   std::size_t end_unit = 0;  // the units through that end-of-file mark
 };
 
@@ -277,7 +277,8 @@ Arrangement arrange(const std::uint8_t* data, std::size_t size) {
       a.script.push_back({EventKind::HangUp, {}, Mode::Canonical});
     } else {
       std::string keys;
-      for (int k = (op >> 3) + 1; k > 0 && at < size; --k) keys += static_cast<char>(alphabet[next() % sizeof alphabet]);
+      for (int k = (op >> 3) + 1; k > 0 && at < size; --k)
+        keys += static_cast<char>(alphabet[next() % sizeof alphabet]);
       a.script.push_back({EventKind::Typing, keys, Mode::Canonical});
     }
   }

@@ -136,8 +136,8 @@ bool is_one_ended_line(std::int32_t count) {
 // returns without a byte is then waited for.
 std::int32_t take_lines_brought(std::int32_t count) {
   termios mode{};
-  discipline = read_terminal_mode(0, mode) ? discipline_of(mode)
-                                           : LineDiscipline{LineMaker::Program, ByteWait::MayReturnNone};
+  discipline =
+      read_terminal_mode(0, mode) ? discipline_of(mode) : LineDiscipline{LineMaker::Program, ByteWait::MayReturnNone};
   if (discipline.line_maker == LineMaker::System) return end_system_line(count);
   std::memcpy(brought_ahead.bytes, held_line.bytes, static_cast<std::size_t>(count));
   brought_ahead.next = 0;
