@@ -20,8 +20,9 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 
 # The build trees of .ci/: the sanitizer and fuzz builds (their presets'
-# folders), the build kinds, the packager's build and the cross builds.
-CI_BUILDS = build-asan build-fuzz build-kinds build-packager build-cross
+# folders), the build kinds, the packager's build, the cross builds and the
+# Debian 13 root.
+CI_BUILDS = build-asan build-fuzz build-kinds build-packager build-cross build-debian13
 
 # The builds that cmake --build starts are make's too: without this, each
 # would print its "Entering directory" and "Leaving directory" lines, around
@@ -51,11 +52,14 @@ bench: configure
 	cmake --build '$(BUILD)' -j $(JOBS) --target bench
 
 # The list of what was installed is kept apart from install_manifest.txt,
-# which cpack writes anew with the files of its packages.
+# which cpack writes anew with the files of its packages; readable by all
+# (CMake writes its manifest 0600), so that a plain `make uninstall` after
+# `sudo make install` can name what it may not remove.
 install: configure
 	cmake --build '$(BUILD)' -j $(JOBS) --target matris_install_files
 	cmake --install '$(BUILD)' $(if $(PREFIX),--prefix '$(PREFIX)')
 	cp '$(BUILD)/install_manifest.txt' '$(BUILD)/installed-files.txt'
+	chmod 644 '$(BUILD)/installed-files.txt'
 
 uninstall:
 	cmake -DMANIFEST='$(BUILD)/installed-files.txt' -P cmake/uninstall.cmake

@@ -18,20 +18,37 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT MATRIS_FUZZ AND NOT MATRIS_SANITIZ
   set(MATRIS_HARDENED ON)
 endif()
 
-if(MATRIS_HARDENED)
+# A packager's own hardening wins: flags that name -fhardened, a
+# _FORTIFY_SOURCE, a -fstack-protector* or a -fcf-protection choice leave the
+# compile to them, the project adding none of its own (GCC 14 warns that
+# -fhardened enables no _FORTIFY_SOURCE=3 where -D or -U name it, and none of
+# its own stack protector where another is named). -fhardened, which links
+# position-independent with full RELRO and immediate binding, takes the link
+# too: an explicit -pie beside it makes GCC drop its linker hardening. Linker
+# flags that name -z relro, norelro, now or lazy keep that choice.
+set(MATRIS_HARDENING_BY_FLAGS OFF)
+set(MATRIS_LINK_HARDENING_BY_FLAGS OFF)
+if(CMAKE_CXX_FLAGS MATCHES "(^| )-fhardened( |$)")
+  set(MATRIS_HARDENING_BY_FLAGS ON)
+  set(MATRIS_LINK_HARDENING_BY_FLAGS ON)
+elseif(CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE|(^| )-f(no-)?stack-protector|(^| )-fcf-protection")
+  set(MATRIS_HARDENING_BY_FLAGS ON)
+endif()
+
+if(MATRIS_HARDENED AND NOT MATRIS_HARDENING_BY_FLAGS)
   check_cxx_compiler_flag(-fstack-protector-strong MATRIS_HAS_STACK_PROTECTOR)
   if(MATRIS_HAS_STACK_PROTECTOR)
     target_compile_options(matris_hardening INTERFACE -fstack-protector-strong)
   endif()
-  # _FORTIFY_SOURCE needs the optimiser; a packager's flags that set it win.
-  if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
-    set(optimised_by_flags OFF)
-    if(CMAKE_CXX_FLAGS MATCHES "(^| )-O[1-3sz]")
-      set(optimised_by_flags ON)
-    endif()
-    target_compile_options(matris_hardening INTERFACE
-      "$<$<OR:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<BOOL:${optimised_by_flags}>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  # _FORTIFY_SOURCE needs the optimiser.
+  set(optimised_by_flags OFF)
+  if(CMAKE_CXX_FLAGS MATCHES "(^| )-O[1-3sz]")
+    set(optimised_by_flags ON)
   endif()
+  target_compile_options(matris_hardening INTERFACE
+    "$<$<OR:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<BOOL:${optimised_by_flags}>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+endif()
+if(MATRIS_HARDENED)
   check_pie_supported(OUTPUT_VARIABLE pie_problem LANGUAGES CXX)
 endif()
 
@@ -50,12 +67,22 @@ function(matris_link_program target)
   if(NOT MATRIS_HARDENED)
     return()
   endif()
-  set(wanted "-Wl,-z,relro" "-Wl,-z,now")
+  set(wanted "")
+  if(NOT MATRIS_LINK_HARDENING_BY_FLAGS)
+    if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-z[ ,]*(no)?relro")
+      list(APPEND wanted "-Wl,-z,relro")
+    endif()
+    if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-z[ ,]*(now|lazy)")
+      list(APPEND wanted "-Wl,-z,now")
+    endif()
+  endif()
   if(MATRIS_STATIC)
     set_target_properties(${target} matris_core matris_platform PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     list(APPEND wanted -static)
   else()
-    set_target_properties(${target} matris_core matris_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(NOT MATRIS_LINK_HARDENING_BY_FLAGS)
+      set_target_properties(${target} matris_core matris_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
     # Only the C library at run time: no libstdc++ or libgcc_s to load, and
     # no libm that nothing calls.
     list(APPEND wanted -static-libstdc++ -static-libgcc "-Wl,--as-needed")

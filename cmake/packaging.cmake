@@ -25,7 +25,9 @@ separators, null values, repeat counts such as 3*5 and radix forms such as
 report on standard error.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-# Permissions that do not depend on the umask of the one who packs.
+# The mode that the install asks of the folders it makes; CMake makes them
+# with the umask applied all the same, which cmake/install_folders.cmake and
+# cmake/deb_folder_modes.cmake undo.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
@@ -72,11 +74,16 @@ else()
   # Depends from the libraries the program links (dpkg-shlibdeps).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  # The Installed-Size that dpkg-gencontrol counts, whatever the file system,
-  # and the ar members' modes as dpkg-deb writes them, whatever the umask.
+  # The folders 0755 whatever the umask, the Installed-Size that
+  # dpkg-gencontrol counts, whatever the file system, and the ar members'
+  # modes as dpkg-deb writes them, whatever the umask.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_folder_modes.cmake)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake
     ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
 
+  # The folders first, 0755 under any umask (make install and cpack alike).
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/install_folders.cmake\")
+    matris_make_install_folders(\"${CMAKE_INSTALL_BINDIR}\" \"${CMAKE_INSTALL_MANDIR}/man1\" \"${CMAKE_INSTALL_DOCDIR}\")")
   install(TARGETS matris RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (the packages) also drops the compilers' .comment
   # section and the bare .note section, as Debian's dh_strip does.

@@ -6,11 +6,14 @@
 # command interpreter, <build>/win32-tests/command_line_recorder.exe, and the
 # launcher that hands it standard handles a Unix parent cannot make,
 # <build>/win32-tests/handle_launcher.exe. When Wine
-# is installed as well, the CTest test `windows_e2e` runs the end-to-end tests
-# against matris.exe under Wine (cmake/run_e2e_under_wine.sh). When either is
-# missing, `windows_e2e` is still registered and reports itself skipped (CTest
-# shows "Skipped" and the reason); with MATRIS_REQUIRE_WINDOWS=1 in the
-# environment of the configuration, it fails instead.
+# is installed as well, the CTest tests of the label `windows` run the
+# end-to-end tests against matris.exe under Wine (cmake/run_e2e_under_wine.sh),
+# a few suites each, and `windows_transfer_table` the back end against
+# scripted system answers (cmake/windows_transfer_table.cmake), all in one
+# Wine prefix made by a fixture. When either is missing, one test
+# `windows_e2e` is registered instead and reports itself skipped (CTest shows
+# "Skipped" and the reason); with MATRIS_REQUIRE_WINDOWS=1 in the environment
+# of the configuration, it fails instead.
 
 # MATRIS_WINDOWS=OFF leaves the Windows target out altogether (builds whose
 # checks do not reach matris.exe: the sanitizers, the clang build kinds).
@@ -70,8 +73,7 @@ endfunction()
 if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
   set(windows_tests ${PROJECT_SOURCE_DIR}/tests/e2e/windows)
   matris_cross_compile_test_program(${MATRIS_WINDOWS_RECORDER} ${windows_tests}/command_line_recorder.cpp)
-  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp
-    DEPENDS ${windows_tests}/import_stubs.h)
+  matris_cross_compile_test_program(${MATRIS_WINDOWS_LAUNCHER} ${windows_tests}/handle_launcher.cpp)
   # The Win32 back end's sorting of write errors, shown by a program that
   # is built with the back end's source of it.
   set(write_failures_exe ${CMAKE_BINARY_DIR}/win32-tests/write_failure_names.exe)
@@ -83,20 +85,9 @@ if(MATRIS_MINGW_CXX AND MATRIS_TESTS)
     DEPENDS ${MATRIS_WINDOWS_RECORDER} ${MATRIS_WINDOWS_LAUNCHER} ${write_failures_exe})
 endif()
 
-if(NOT MATRIS_TESTS)
-  return()
-endif()
-
-if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)
-  add_test(NAME windows_e2e
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run_e2e_under_wine.sh
-            $<TARGET_FILE:matris_e2e_tests> ${MATRIS_EXE})
-  set_tests_properties(windows_e2e PROPERTIES
-    LABELS "e2e;windows"
-    TIMEOUT 600
-    ENVIRONMENT "MATRIS_WINDOWS_RECORDER=${MATRIS_WINDOWS_RECORDER};MATRIS_WINDOWS_LAUNCHER=${MATRIS_WINDOWS_LAUNCHER}")
-  message(STATUS "Windows target: ${MATRIS_EXE}, tested under ${MATRIS_WINE}")
-else()
+# matris_windows_missing(VAR): the Debian packages, of the cross compiler
+# and of Wine, that the Windows tests lack here; empty when none.
+function(matris_windows_missing var)
   set(missing "")
   if(NOT MATRIS_MINGW_CXX)
     list(APPEND missing g++-mingw-w64-i686)
@@ -105,6 +96,67 @@ else()
     # wine32 is the i386 architecture's (dpkg --add-architecture i386).
     list(APPEND missing wine wine32:i386)
   endif()
+  set(${var} ${missing} PARENT_SCOPE)
+endfunction()
+
+# One Wine prefix, made once by windows_wine_prefix and removed by
+# windows_wine_prefix_removed, serves every test run under Wine: each that
+# needs it requires the fixture wine_prefix and finds the prefix through the
+# file MATRIS_WINE_RECORD (cmake/wine_prefix.sh).
+set(MATRIS_WINE_RECORD ${CMAKE_BINARY_DIR}/wine-prefix-of-tests)
+if(MATRIS_TESTS AND MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER)
+  set(wine_runner sh ${PROJECT_SOURCE_DIR}/cmake/run_e2e_under_wine.sh)
+  add_test(NAME windows_wine_prefix COMMAND ${wine_runner} setup ${MATRIS_WINE_RECORD})
+  add_test(NAME windows_wine_prefix_removed COMMAND ${wine_runner} remove ${MATRIS_WINE_RECORD})
+  set_tests_properties(windows_wine_prefix PROPERTIES LABELS "e2e;windows" TIMEOUT 300 FIXTURES_SETUP wine_prefix)
+  set_tests_properties(windows_wine_prefix_removed PROPERTIES LABELS "e2e;windows" FIXTURES_CLEANUP wine_prefix)
+endif()
+
+# The back end's transfers against scripted system answers.
+include(${PROJECT_SOURCE_DIR}/cmake/windows_transfer_table.cmake)
+
+if(NOT MATRIS_TESTS)
+  return()
+endif()
+
+if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_tests)
+  # The entries split the tests by suite, so that ctest -j runs them side by
+  # side in the one prefix. Each entry: its name, then the gtest filter of its tests. The last entry
+  # takes every Windows* test that no other names, so that a new suite runs
+  # without being listed here.
+  set(windows_entries
+    windows_redirected "Redirected*:Handles*"
+    windows_command_line "Windows/WindowsCommandLine.*:Windows/WindowsCmd.*"
+    windows_console "Windows/WindowsConsole*:WindowsConsole*"
+    windows_launched_handles "Windows/WindowsLaunchedHandles.*:WindowsMessagePipe.*"
+    windows_handle_combinations "Windows/WindowsHandleCombinations.*"
+    windows_parent_handles
+      "Windows/WindowsCommandHandles.*:WindowsDetachedCommand.*:Windows/WindowsLateClient.*:Windows/WindowsStdoutAndStderrOnOneFile.*")
+  set(named "")
+  foreach(part IN LISTS windows_entries)
+    if(part MATCHES "^windows_")
+      set(entry ${part})
+      continue()
+    endif()
+    list(APPEND entries ${entry})
+    set(filter_of_${entry} "${part}")
+    string(APPEND named ":${part}")
+  endforeach()
+  list(APPEND entries windows_other)
+  string(SUBSTRING "${named}" 1 -1 named)
+  set(filter_of_windows_other "Windows*-${named}")
+  foreach(entry IN LISTS entries)
+    add_test(NAME ${entry}
+      COMMAND ${wine_runner} run ${MATRIS_WINE_RECORD} $<TARGET_FILE:matris_e2e_tests> ${MATRIS_EXE} "${filter_of_${entry}}")
+    set_tests_properties(${entry} PROPERTIES
+      LABELS "e2e;windows"
+      TIMEOUT 600
+      FIXTURES_REQUIRED wine_prefix
+      ENVIRONMENT "MATRIS_WINDOWS_RECORDER=${MATRIS_WINDOWS_RECORDER};MATRIS_WINDOWS_LAUNCHER=${MATRIS_WINDOWS_LAUNCHER}")
+  endforeach()
+  message(STATUS "Windows target: ${MATRIS_EXE}, tested under ${MATRIS_WINE}")
+else()
+  matris_windows_missing(missing)
   if(NOT TARGET matris_e2e_tests)
     list(APPEND missing libgtest-dev)
   endif()
@@ -127,4 +179,13 @@ else()
   else()
     message(STATUS "Windows target: not built and not tested, missing: ${missing}")
   endif()
+endif()
+
+# The libraries matris.exe imports from (cmake/windows_imports.cmake).
+find_program(MATRIS_MINGW_OBJDUMP NAMES i686-w64-mingw32-objdump)
+if(MATRIS_MINGW_CXX AND MATRIS_MINGW_OBJDUMP)
+  add_test(NAME windows_program_imports_only_kernel32_msvcrt_ntdll
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MATRIS_MINGW_OBJDUMP} -DEXE=${MATRIS_EXE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_imports.cmake)
+  set_tests_properties(windows_program_imports_only_kernel32_msvcrt_ntdll PROPERTIES LABELS "windows")
 endif()

@@ -32,8 +32,9 @@ extern platform::HandleKind stdin_kind;
 
 // Whether a handle of `kind` counts as a character device: a terminal,
 // another device, or a handle that cannot be told. Every question of the
-// records and the pause about standard input's kind is this one or a switch
-// on the kind, so that the compiler names each place a new kind must go.
+// records and the pause about standard input's kind is this one, is_terminal
+// or a switch on the kind, so that the compiler names each place a new kind
+// must go.
 inline bool counts_as_device(platform::HandleKind kind) {
   switch (kind) {
     case platform::HandleKind::Terminal:
@@ -42,6 +43,19 @@ inline bool counts_as_device(platform::HandleKind kind) {
     case platform::HandleKind::Stream: return false;
   }
   return true;  // no other kind
+}
+
+// Whether a handle of `kind` is a terminal (on Windows a console): one that
+// hands over typed lines, whose reads a console interrupt may cut short and
+// whose line longer than a request leaves a rest to drop.
+inline bool is_terminal(platform::HandleKind kind) {
+  switch (kind) {
+    case platform::HandleKind::Terminal: return true;
+    case platform::HandleKind::OtherDevice:
+    case platform::HandleKind::RegularFile:
+    case platform::HandleKind::Stream: return false;
+  }
+  return false;  // no other kind
 }
 
 // Whether standard input counts as a character device.

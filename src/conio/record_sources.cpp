@@ -24,7 +24,7 @@ std::int32_t read_input(platform::StdHandle handle, std::uint8_t* buffer, std::i
       case platform::ReadOutcome::Aborted:
         // Only a console read is cut short by an interrupt, which ends the
         // process or lets the user type on; anywhere else it is a failure.
-        if (stdin_kind != HandleKind::Terminal) return -1;
+        if (!is_terminal(stdin_kind)) return -1;
         break;
     }
   }
@@ -123,7 +123,7 @@ RecordRead read_stream_record(platform::StdHandle handle, std::uint8_t* record) 
 // hands over the rest of the line, and then its CR LF, in requests of their
 // own, each returning at the latest at the line end.
 void drop_unread_rest_of_line(const std::uint8_t* bytes, std::int32_t count, std::int32_t capacity) {
-  if (stdin_kind != HandleKind::Terminal) return;  // a device that is no terminal has no line to finish
+  if (!is_terminal(stdin_kind)) return;  // a device that is no terminal has no line to finish
   if (count <= 0 || count != capacity || bytes[count - 1] == '\n') return;
   std::uint8_t rest[record_capacity];
   std::int32_t n = 0;
@@ -132,13 +132,37 @@ void drop_unread_rest_of_line(const std::uint8_t* bytes, std::int32_t count, std
   } while (n > 0 && rest[n - 1] != '\n');
 }
 
-}  // namespace
-
+// A console: one read request of at most `capacity` bytes on `handle`, made
+// again while a console interrupt aborts it. When the read filled the
+// request without the line's LF at a terminal, the rest of the typed line is
+// read and dropped through its line end, so that it is neither left for
+// whoever reads the terminal next nor taken as a later line; lines typed
+// after it stay unread. Returns the bytes of the request, 0 at the end of
+// the input, or -1 when the request failed.
 std::int32_t read_console_line(platform::StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   std::int32_t n = read_input(handle, buffer, capacity);
   drop_unread_rest_of_line(buffer, n, capacity);
   return n;
 }
+
+// ---------------------------------------------------------------------------
+// The pause's reply from a console.
+
+// A terminal's line ends in CR LF: a read of n >= 3 bytes is taken as n - 2
+// characters and that line end, and a shorter one as an empty line.
+std::int32_t without_terminal_line_end(std::int32_t n) { return n >= 3 ? n - 2 : 0; }
+
+// Another character device ends its lines as it likes: in CR LF, in LF
+// alone or in CR alone; only that line end goes, and the reply keeps its
+// last character. A read that ends in none of them is taken as a
+// terminal's.
+std::int32_t without_device_line_end(const std::uint8_t* bytes, std::int32_t n) {
+  if (n >= 2 && bytes[n - 2] == '\r' && bytes[n - 1] == '\n') return n - 2;
+  if (n >= 1 && (bytes[n - 1] == '\n' || bytes[n - 1] == '\r')) return n - 1;
+  return without_terminal_line_end(n);
+}
+
+}  // namespace
 
 RecordRead read_record(ConsoleUnit& unit) {
   switch (stdin_kind) {
@@ -149,4 +173,16 @@ RecordRead read_record(ConsoleUnit& unit) {
     case HandleKind::Stream: return read_stream_record(unit.handle, unit.record);
   }
   return {-1, false};  // no other kind
+}
+
+std::int32_t read_console_reply(std::uint8_t* reply, std::int32_t capacity) {
+  switch (stdin_kind) {
+    case HandleKind::Terminal:
+      return without_terminal_line_end(read_console_line(platform::StdHandle::Input, reply, capacity));
+    case HandleKind::OtherDevice:
+      return without_device_line_end(reply, read_console_line(platform::StdHandle::Input, reply, capacity));
+    case HandleKind::RegularFile:
+    case HandleKind::Stream: break;
+  }
+  return 0;  // no console, nothing read: the reply comes from the records
 }

@@ -1,5 +1,6 @@
 // Where the records of standard input come from, one source per kind of
-// handle, side by side; every read of standard input is made here.
+// handle, side by side, and the pause's reply from a console; every read of
+// standard input is made here.
 //   a console (a terminal or another device): one read request per record,
 //     which a console answers with one typed line;
 //   a regular file: one read of 132 bytes, and where that read came short
@@ -44,11 +45,15 @@ struct RecordRead {
 // its LF, is Ctrl+Z.
 RecordRead read_record(ConsoleUnit& unit);
 
-// A console: one read request of at most `capacity` bytes on `handle`, made
-// again while a console interrupt aborts it. When the read filled the
-// request without the line's LF at a terminal, the rest of the typed line is
-// read and dropped through its line end, so that it is neither left for
-// whoever reads the terminal next nor taken as a later line; lines typed
-// after it stay unread. Returns the bytes of the request, 0 at the end of
-// the input, or -1 when the request failed.
-std::int32_t read_console_line(platform::StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
+// The pause's reply from a console (standard input a terminal or another
+// character device): one read request of at most `capacity` bytes on
+// standard input, past the unit's buffer (what it still holds of earlier
+// records is neither used nor dropped), made again while a console
+// interrupt aborts it; at a terminal the rest of a typed line longer than
+// the request is read and dropped through its line end, lines typed after
+// it staying unread. Returns how many of the bytes delivered are the
+// reply's, without the line end: a terminal's line ends in CR LF (a read of
+// n >= 3 bytes gives n - 2, a shorter one none); another device's in CR LF,
+// LF alone or CR alone, only that going. A failed or ended read, or a
+// standard input that is no console, gives 0.
+std::int32_t read_console_reply(std::uint8_t* reply, std::int32_t capacity);

@@ -27,17 +27,19 @@ enum class HandleKind {
   OtherDevice,  // any other character device; also a handle that is missing,
                 // invalid or of a type that cannot be told
   RegularFile,  // a regular file (on Windows a disk file)
-  Stream,       // a pipe, a FIFO or a socket (on Windows any pipe)
+  Stream,       // a pipe, a FIFO or a socket of any type (on Windows any pipe)
 };
 
-// Classifies a standard handle, once per handle at start-up and before any
-// transfer on it: start-up classifies standard error first, then
-// create_console_units standard input and standard output. The back end
-// keeps beside its transfers all they need to know of the handle, and from
-// then on chooses each transfer's way by what it kept. A character device
-// on standard output or standard error may be given as OtherDevice where
-// the back end need not tell a terminal there (the callers above treat both
-// alike for output).
+// What the standard handle `handle` is: to be called once per handle,
+// before any transfer on it. A handle that is missing, invalid or of a type
+// that cannot be told is OtherDevice. A terminal on standard output or
+// standard error may be given as OtherDevice, where the back end need not
+// tell one (output treats both alike). Whatever else the transfers on the
+// handle go by is learnt here as well and kept by the back end, which from
+// then on chooses each transfer's way by what it kept, never by asking
+// again what the handle is: on POSIX whether standard input's terminal
+// edits lines and whether its socket keeps its messages apart (a Stream
+// either way), on Windows which calls and routine a pipe end needs.
 HandleKind classify_handle(StdHandle handle);
 
 // How a read request ended.
@@ -63,6 +65,10 @@ struct ReadResult {
 // read as one in line mode: a CR or an LF ends the line as Enter does (the
 // LF of a CR LF pair belongs to the line end before it), every other byte,
 // 0x04 included, is a character of the line, and its mode is never changed.
+// On a socket that keeps its messages apart, each message is taken whole
+// and its bytes go to the requests in turn, as a byte stream's would; an
+// empty message is the end of the input, and a message longer than the back
+// end holds (64 KiB on POSIX) fails the request and stays unread.
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity);
 
 // Why a write request stopped short.

@@ -11,6 +11,7 @@
 // buffering or locale work between records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ bool ends_with_line_end(const std::string& bytes) {
   return bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
 }
 
+// A receive on standard input: whether it only looks at the message, and
+// how much it asks for.
+std::string receive_token(const std::string& args) {
+  const std::size_t size_at = args.find("iov_len=");
+  const std::string size = size_at == std::string::npos ? "?" : std::to_string(std::atol(args.c_str() + size_at + 8));
+  const bool peek = args.size() >= 8 && args.compare(args.size() - 8, 8, "MSG_PEEK") == 0;
+  return (peek ? "Mpeek" : "Mtake") + size;
+}
+
 // One token per call after start-up, in the notation of request_model.h;
 // calls that no record rule makes come out as "?name".
 std::vector<std::string> tokens_after_start_up(const std::vector<Syscall>& calls, std::size_t first) {
@@ -57,6 +67,8 @@ std::vector<std::string> tokens_after_start_up(const std::vector<Syscall>& calls
       tokens.emplace_back("Q");
     } else if (call.name == "read" && call.first_arg == 0) {
       tokens.push_back(std::string(1, 'R').append(std::to_string(call.capacity)));
+    } else if (call.name == "recvmsg" && call.first_arg == 0) {
+      tokens.push_back(receive_token(call.args));
     } else if (call.name == "exit_group") {
       tokens.push_back(std::string(1, 'X').append(std::to_string(call.first_arg)));
     } else {
@@ -104,9 +116,12 @@ std::vector<std::string> padded_elements_and_empty_reply() {
   return lines;
 }
 
+// How a message socket on standard input holds the lines.
+enum class Messages { AllInOne, OnePerLine };
+
 struct BudgetCase {
   const char* name;
-  StdinKind in;                    // a file, a pipe holding all of the input, or a terminal
+  StdinKind in;                    // a file, a pipe holding all of the input, a terminal or a message socket
   StdoutKind out;                  // a file, a pipe, or the terminal of standard input
   std::vector<std::string> lines;  // standard input, each line ended by LF
   int failing_input;               // the input statement that raises an error, or 0
@@ -121,6 +136,8 @@ struct BudgetCase {
   std::size_t mode_queries;
   // Standard input a terminal: its mode.
   matris_test::TerminalSetting terminal = matris_test::TerminalSetting::Typing;
+  // Standard input a message socket: its messages, all there before the start.
+  Messages messages = Messages::AllInOne;
 };
 
 // The 1..8 dialogue makes 45 write requests on standard output whichever the
@@ -136,6 +153,8 @@ struct BudgetCase {
 //     exit 1: 13+1+2+9+2+9+2+4+2+1 = 45; reads: 8 lines and the reply, 9.
 //   a console not in canonical mode: the same writes; reads: a byte each,
 //     8 lines of 2 bytes and the reply's LF, 17.
+//   a message socket: the redirected writes; reads: two receives per
+//     message, 2 for all 17 bytes in one, 18 for a message per line.
 //   at a console, in either mode, one mode query before each of the 9 lines.
 const BudgetCase budget_cases[] = {
     {"FileToFile", StdinKind::File, StdoutKind::File, elements_and_empty_reply, 0, 45, 1, 0, 0},
@@ -148,11 +167,20 @@ const BudgetCase budget_cases[] = {
     // A bad first element: banner 13, empty line 1, heading 2, prompt 2, then
     // the report; redirected, the exit ends the open line (19), on the
     // console the input's L has ended it already (19).
+    {"SequencedPacketOneMessageToPipe", StdinKind::SequencedPacketSocket, StdoutKind::Pipe, elements_and_empty_reply, 0,
+     45, 2, 0, 0},
+    {"DatagramMessagePerLineToPipe", StdinKind::DatagramSocket, StdoutKind::Pipe, elements_and_empty_reply, 0, 45, 18,
+     0, 0, matris_test::TerminalSetting::Typing, Messages::OnePerLine},
     {"ReportFileToFile", StdinKind::File, StdoutKind::File, {"abc"}, 1, 19, 1, 1, 0},
     {"ReportConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, {"abc"}, 1, 19, 1, 1, 1},
 };
 
+bool is_message_socket(StdinKind in) {
+  return in == StdinKind::SequencedPacketSocket || in == StdinKind::DatagramSocket;
+}
+
 InputSource source_of(const BudgetCase& c) {
+  if (is_message_socket(c.in)) return InputSource::MessageSocket;
   if (c.in != StdinKind::Terminal) return InputSource::Redirected;
   return c.terminal == matris_test::TerminalSetting::Typing ? InputSource::Terminal : InputSource::KeyByKeyTerminal;
 }
@@ -183,6 +211,10 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   // holds all of the input, and its end, before the program starts, so that
   // every read takes what the record rules ask for.
   request.input = {{lines_of(c.lines), ""}};
+  if (c.messages == Messages::OnePerLine) {
+    request.input.clear();
+    for (const std::string& line : c.lines) request.input.push_back({line + "\n", ""});
+  }
   request.prefilled_pipe = true;
   request.terminal = c.terminal;
   request.timeout_seconds = 30;
@@ -196,9 +228,11 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   ASSERT_LT(first_write, run.calls.size()) << "the run wrote nothing";
 
   // Start-up: the classification of each standard handle looks at it with
-  // one fstat and asks the terminal once, only when standard input is one;
-  // no C++ or locale files are opened.
+  // one fstat and asks the terminal once, only when standard input is one,
+  // or a socket its type once, only when standard input is one; no C++ or
+  // locale files are opened.
   std::size_t terminal_queries = 0;
+  std::size_t socket_queries = 0;
   std::size_t handle_looks[3] = {0, 0, 0};
   for (std::size_t i = 0; i < first_write; ++i) {
     const Syscall& call = run.calls[i];
@@ -206,6 +240,10 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
     if (call.name == "ioctl") {
       EXPECT_EQ(call.args.rfind("0, TCGETS", 0), 0u) << "start-up ioctl(" << call.args << ")";
       ++terminal_queries;
+    }
+    if (call.name == "getsockopt") {
+      EXPECT_EQ(call.args.rfind("0, SOL_SOCKET, SO_TYPE", 0), 0u) << "start-up getsockopt(" << call.args << ")";
+      ++socket_queries;
     }
     if (call.name == "open" || call.name == "openat") {
       EXPECT_EQ(call.args.find("libstdc++"), std::string::npos) << call.args;
@@ -215,21 +253,25 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   }
   const bool console_in = c.in == StdinKind::Terminal;
   EXPECT_EQ(terminal_queries, console_in ? 1u : 0u);
+  EXPECT_EQ(socket_queries, is_message_socket(c.in) ? 1u : 0u);
   for (int fd = 0; fd < 3; ++fd) EXPECT_EQ(handle_looks[fd], 1u) << "fstat of descriptor " << fd;
 
   // After start-up: the requests of the records, and nothing else.
   std::vector<std::string> actual = tokens_after_start_up(run.calls, first_write);
   const auto units =
       console_in && c.out == StdoutKind::Terminal ? matris_test::Units::Shared : matris_test::Units::Separate;
-  std::vector<std::string> expected =
-      expected_requests(matris_test::dialogue_events(units, c.failing_input), source_of(c), lengths_of(c.lines));
+  const std::vector<std::size_t> message_lengths =
+      c.messages == Messages::OnePerLine ? lengths_of(c.lines) : std::vector<std::size_t>{lines_of(c.lines).size()};
+  std::vector<std::string> expected = expected_requests(matris_test::dialogue_events(units, c.failing_input),
+                                                        source_of(c), lengths_of(c.lines), message_lengths);
   EXPECT_EQ(count_of(expected, {"T", "L", "P"}), c.writes_on_output);
-  EXPECT_EQ(count_of(expected, {"R132", "R4096", "R1"}), c.reads);
+  const std::vector<std::string> reads = {"R132", "R4096", "R1", "Mpeek65536", "Mtake65536"};
+  EXPECT_EQ(count_of(expected, reads), c.reads);
   EXPECT_EQ(count_of(expected, {"E"}), c.writes_on_error);
   EXPECT_EQ(count_of(expected, {"Q"}), c.mode_queries);
   EXPECT_EQ(joined(actual), joined(expected));
   EXPECT_EQ(count_of(actual, {"T", "L", "P"}), c.writes_on_output);
-  EXPECT_EQ(count_of(actual, {"R132", "R4096", "R1"}), c.reads);
+  EXPECT_EQ(count_of(actual, reads), c.reads);
   EXPECT_EQ(count_of(actual, {"Q"}), c.mode_queries);
 
   // Every write request was taken whole.

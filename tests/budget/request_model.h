@@ -17,6 +17,11 @@
 //   Q      a mode query at a terminal (tcgetattr, ioctl TCGETS), made where a
 //          line begins there, so that a switch of the mode that another
 //          program made since the last line is seen
+//   Mpeek65536  a receive on a socket that keeps its messages apart, which
+//          looks at its next message without taking it (whether it fits the
+//          back end's 64 KiB, or is the empty one that ends the input)
+//   Mtake65536  the receive that then takes that message whole; the reads
+//          of records are served from it without a system call
 //   X0 X1  the end of the process with its status
 #pragma once
 
@@ -36,15 +41,19 @@ enum class InputSource {
   Redirected,        // a file or a pipe
   Terminal,          // a terminal in canonical mode
   KeyByKeyTerminal,  // a terminal not in canonical mode
+  MessageSocket,     // a socket whose messages are taken whole
 };
 
 // The reads of the input lines, in turn: a terminal in canonical mode
 // delivers one line per read, one not in it a byte per read, each line after
 // one mode query; redirected input delivers 132 bytes per read, the last read
-// the rest.
+// the rest; a message socket a message per two receives, the messages holding
+// the lines' bytes in turn with the lengths `message_lengths`.
 class Reads {
  public:
-  Reads(InputSource source, const std::vector<std::size_t>& line_lengths) : source_(source), lengths_(line_lengths) {}
+  Reads(InputSource source, const std::vector<std::size_t>& line_lengths,
+        const std::vector<std::size_t>& message_lengths)
+      : source_(source), lengths_(line_lengths), message_lengths_(message_lengths) {}
 
   void take_line(std::vector<std::string>& requests) {
     const std::size_t length = line_ < lengths_.size() ? lengths_[line_] : 0;
@@ -58,28 +67,38 @@ class Reads {
       requests.insert(requests.end(), length, "R1");
       return;
     }
-    // Each byte past those already read needs one more read of 132 bytes.
+    // Each byte past those already read needs one more read of 132 bytes,
+    // or the next message.
     consumed_ += length;
     while (buffered_ < consumed_) {
-      requests.emplace_back("R132");
-      buffered_ += 132;
+      if (source_ == InputSource::MessageSocket) {
+        requests.insert(requests.end(), {"Mpeek65536", "Mtake65536"});
+        buffered_ += message_ < message_lengths_.size() ? message_lengths_[message_++] : 0;
+      } else {
+        requests.emplace_back("R132");
+        buffered_ += 132;
+      }
     }
   }
 
  private:
   InputSource source_;
   std::vector<std::size_t> lengths_;
+  std::vector<std::size_t> message_lengths_;
   std::size_t line_ = 0;
+  std::size_t message_ = 0;
   std::size_t consumed_ = 0;  // bytes the statements have taken
   std::size_t buffered_ = 0;  // bytes read so far
 };
 
 // The requests of `events`, standard input coming from `source` and holding
-// `line_lengths` (each line with its line end) in that order.
+// `line_lengths` (each line with its line end) in that order, a message
+// socket in messages of `message_lengths`.
 inline std::vector<std::string> expected_requests(const std::vector<LineEvent>& events, InputSource source,
-                                                  const std::vector<std::size_t>& line_lengths) {
+                                                  const std::vector<std::size_t>& line_lengths,
+                                                  const std::vector<std::size_t>& message_lengths = {}) {
   std::vector<std::string> requests;
-  Reads reads(source, line_lengths);
+  Reads reads(source, line_lengths, message_lengths);
   bool reported = false;
   for (const LineEvent& event : events) {
     switch (event.part) {

@@ -60,6 +60,9 @@ inline const char* stdin_name(StdinKind k) {
     case StdinKind::DevNull: return "/dev/null";
     case StdinKind::Closed: return "closed";
     case StdinKind::WriteOnlyFile: return "write-only file";
+    case StdinKind::SequencedPacketSocket: return "sequenced-packet socket";
+    case StdinKind::DatagramSocket: return "datagram socket";
+    case StdinKind::StreamSocket: return "stream socket";
   }
   return "?";
 }
@@ -76,6 +79,8 @@ inline const char* stdout_name(StdoutKind k) {
     case StdoutKind::ReadOnlyFile: return "read-only file";
     case StdoutKind::WidowedPipe: return "pipe without reader";
     case StdoutKind::FullNonBlockingPipe: return "full non-blocking pipe";
+    case StdoutKind::SequencedPacketSocket: return "sequenced-packet socket";
+    case StdoutKind::DatagramSocket: return "datagram socket";
   }
   return "?";
 }

@@ -1,7 +1,8 @@
 // The edges of a terminal on standard input: one that hangs up in the middle
 // of a line, a canonical line that the end-of-line character ends at the
 // longest length the terminal edits, a mode that another program changes
-// during the run, and a character device that answers no terminal request.
+// during the run, and a character device that answers no terminal request,
+// whatever its line ends.
 // Whatever happens, a line the user did not end is never taken as one, and
 // no line typed after the program's last one is taken from the next reader.
 #include <gtest/gtest.h>
@@ -149,6 +150,36 @@ TEST(ConsoleDeviceNoTerminal, ReplyKeepsItsLastCharacter) {
   }
   expect_run(r, 0, kFullDialogueBeforeEnd + "ran\n" + kFinalLineEnd, "");
 }
+
+// Such a device in raw mode hands over each line as typed, ended by CR
+// alone or by CR LF, one line per read when each is typed after its prompt
+// (standard output on a pipe, so that each prompt's output is known): the
+// reply loses only its line end.
+class ConsoleDeviceNoTerminalLineEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConsoleDeviceNoTerminalLineEnd, ReplyKeepsItsLastCharacter) {
+  const std::string line_end = GetParam();
+  std::vector<InputChunk> input;
+  std::string shown = kUpToFirstPrompt;
+  for (std::size_t k = 0; k < kElementLines.size(); ++k) {
+    input.push_back(InputChunk{kElementLines[k] + line_end, shown});
+    shown += (k == 3 ? "\r\n\r\n" + kSecondMatrixHeading : "") + "\r\n" + element_prompt(k + 1);
+  }
+  input.push_back(InputChunk{"echo ran" + line_end, kPauseText});
+  RunRequest req = request(StdinKind::Terminal, StdoutKind::Pipe, input);
+  req.terminal = TerminalSetting::Raw;
+  req.command = with_program({kNoTerminalLauncher});
+  RunResult r = run_matris(req);
+  if (r.exited && r.exit_code == 125 && r.err.find("cannot be refused") != std::string::npos) {
+    GTEST_SKIP() << r.err;
+  }
+  expect_run(r, 0, kFullDialogueBeforeEnd + "ran\n" + kFinalLineEnd, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleDeviceNoTerminalLineEnd, ::testing::Values("\r", "\r\n"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "\r" ? "CrAlone" : "CrLf";
+                         });
 
 }  // namespace
 }  // namespace matris_e2e

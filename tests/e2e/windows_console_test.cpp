@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,26 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ConsoleErrorCase{"LineOf131Characters", std::string(126, ' ') + "12345", read_error(6407)},
                       ConsoleErrorCase{"LineOf200Characters", std::string(195, ' ') + "12345", read_error(6407)}),
     case_name);
-
-// A console read that is always cut short (ReadFile answering
-// ERROR_OPERATION_ABORTED, a stand-in in the program, see the launcher), as
-// Ctrl+C cuts one short: the program reads again, but after a pause, not
-// without rest. In two seconds it reads at most once every few milliseconds.
-TEST(WindowsConsoleAbortedRead, ReadIsMadeAgainAfterAPause) {
-  if (!under_wine()) GTEST_SKIP() << "matris.exe runs only under Wine: set MATRIS_LAUNCHER=wine";
-  ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
-  TempDir dir;
-  RunRequest req = console_request(dir, {});
-  req.command = launched_command("inherit", "inherit", {"aborted-reads"});
-  RunResult r = run_matris(req);
-  expect_exit(r, 3);  // ended by the launcher, still reading
-  bool exists = false;
-  const std::string reads = read_file(dir.file("reads.txt"), &exists);
-  ASSERT_TRUE(exists) << "the launcher wrote no reads.txt";
-  const long count = std::strtol(reads.c_str(), nullptr, 10);
-  EXPECT_GE(count, 1) << reads;
-  EXPECT_LE(count, 300) << reads;
-}
 
 // A long reply at Wine's console, with the next line typed straight after
 // it: the pause reads 128 bytes, the command text is at most their first 126

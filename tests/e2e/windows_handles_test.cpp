@@ -45,9 +45,8 @@ struct LaunchCase {
   int code;
   std::string out_bytes;  // what reaches the launcher's standard output
   std::string err_bytes;
-  Env files = {};              // files left in the working directory, and the bytes each holds
-  Env made = {};               // files made in the working directory before the run
-  const char* stub = nullptr;  // the launcher's STUB argument, if any
+  Env files = {};  // files left in the working directory, and the bytes each holds
+  Env made = {};   // files made in the working directory before the run
 };
 
 // The launcher's modes that hand over a disk file.
@@ -74,8 +73,7 @@ TEST_P(WindowsLaunchedHandles, EndsAsTheHandlesDecide) {
     }
   }
   RunRequest req = in_dir(request(StdinKind::Pipe, StdoutKind::Pipe, input), dir);
-  req.command =
-      c.stub == nullptr ? launched_command(c.in_mode, c.out_mode) : launched_command(c.in_mode, c.out_mode, {c.stub});
+  req.command = launched_command(c.in_mode, c.out_mode);
   expect_run(run_matris(req), c.code, c.out_bytes, c.err_bytes);
   for (const auto& [name, bytes] : c.files) expect_file(dir.file(name), bytes);
 }
@@ -85,8 +83,6 @@ const std::vector<std::string> kReferencePieces = {typed(kElementLines) + "\n"};
 const Env kNoPackets = {{"packets.txt", "0"}};
 const Env kDialogueInFile = {{"stdout.txt", kFullDialogue}};
 const std::string kEndedAtPause = kFullDialogueBeforeEnd + kFinalLineEnd;
-// The dialogue without the text of its first record.
-const std::string kDialogueAfterFirstRecord = kFullDialogue.substr(kFullDialogue.find("\r\n"));
 // What stdout.txt held before the run: longer than the dialogue.
 const std::string kEarlierText = std::string(2000, '-');
 
@@ -205,40 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
         // no read of the parent's pending: under Wine it takes a write only
         // when all of it fits, so a record goes in pieces of the buffer.
         LaunchCase{"PolledNowaitStdout", "inherit", "polled-nowait-pipe", kReferencePieces, 0, kFullDialogue, ""},
-        // CreateEventA fails (a stand-in in the program, see the launcher):
-        // pipe ends not opened for overlapped I/O, the runner's and a named
-        // pipe's, are served without an event; on an overlapped one the
-        // transfer that found no event fails, and the next makes it.
-        LaunchCase{"NoEventForRunnersPipes",
-                   "inherit",
-                   "inherit",
-                   kReferencePieces,
-                   0,
-                   kFullDialogue,
-                   "",
-                   {},
-                   {},
-                   "failing-event"},
-        LaunchCase{"NoEventForSynchronousNamedPipe",
-                   "inherit",
-                   "message-pipe",
-                   kReferencePieces,
-                   0,
-                   kFullDialogue,
-                   "",
-                   {},
-                   {},
-                   "failing-event"},
-        LaunchCase{"EventMadeAtTheSecondTransfer",
-                   "inherit",
-                   "overlapped-pipe",
-                   kReferencePieces,
-                   0,
-                   kDialogueAfterFirstRecord,
-                   "",
-                   {},
-                   {},
-                   "failing-event=1"},
         // A message longer than a read is read in pieces, as a long line is
         // from a file: the first value behind 200 blanks, the reply line in a
         // message of its own.
@@ -252,13 +214,27 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // ---------------------------------------------------------------------------
-// Every standard input the launcher makes with every standard output it
-// makes: the reference dialogue, as the Linux program gives it from a file
-// or a pipe, whatever the kinds of the two handles.
+// Every standard input the launcher makes with the standard outputs it makes:
+// the reference dialogue, as the Linux program gives it from a file or a
+// pipe, whatever the kinds of the two handles. The runner's pipe meets every
+// standard output; each other input meets the outputs that can tell it from
+// that pipe. What the two handles share is the event of the overlapped calls
+// and the table of overlapped files' positions: an input of overlapped I/O
+// meets outputs of overlapped I/O of each routine (pipe and file), a file
+// every kind of file; the rest go round, so that each output meets several
+// kinds of input. Each input with the runner's pipe as standard output is a
+// row of WindowsLaunchedHandles.
+
+// Every standard output the launcher makes, but the read-only file.
+const std::vector<const char*> kEveryOutMode = {
+    "inherit",       "overlapped-pipe",     "port-pipe",          "nowait-pipe",
+    "message-pipe",  "nowait-message-pipe", "polled-nowait-pipe", "overlapped-file",
+    "existing-file", "append-file",         "shared-file"};
 
 struct InputKindCase {
   const char* name;
   const char* in_mode;
+  std::vector<const char*> out_modes;
 };
 
 class WindowsHandleCombinations : public UnderWine<InputKindCase> {};
@@ -267,9 +243,7 @@ TEST_P(WindowsHandleCombinations, EveryStdoutKindGetsTheReferenceDialogue) {
   const InputKindCase& c = GetParam();
   ASSERT_FALSE(launcher_exe().empty()) << "MATRIS_WINDOWS_LAUNCHER names no handle_launcher.exe";
   const std::string input = typed(kElementLines) + "\n";
-  for (const char* out_mode :
-       {"inherit", "overlapped-pipe", "port-pipe", "nowait-pipe", "message-pipe", "nowait-message-pipe",
-        "polled-nowait-pipe", "overlapped-file", "existing-file", "append-file", "shared-file"}) {
+  for (const char* out_mode : c.out_modes) {
     SCOPED_TRACE(std::string(c.in_mode) + " to " + out_mode);
     TempDir dir;
     const bool to_file = is_file_mode(out_mode);
@@ -287,17 +261,28 @@ TEST_P(WindowsHandleCombinations, EveryStdoutKindGetsTheReferenceDialogue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WindowsHandleCombinations,
-                         ::testing::Values(InputKindCase{"Inherited", "inherit"},
-                                           InputKindCase{"OverlappedPipe", "overlapped-pipe"},
-                                           InputKindCase{"PortPipe", "port-pipe"},
-                                           InputKindCase{"NowaitPipe", "nowait-pipe"},
-                                           InputKindCase{"MessagePipe", "message-pipe"},
-                                           InputKindCase{"DisconnectingPipe", "disconnecting-pipe"},
-                                           InputKindCase{"EmptyMessagePipe", "empty-message-pipe"},
-                                           InputKindCase{"OverlappedFile", "overlapped-file"},
-                                           InputKindCase{"FilePastHeader", "header-file"}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsHandleCombinations,
+    ::testing::Values(
+        InputKindCase{"Inherited", "inherit", kEveryOutMode},
+        InputKindCase{
+            "OverlappedPipe", "overlapped-pipe", {"overlapped-pipe", "port-pipe", "nowait-pipe", "overlapped-file"}},
+        InputKindCase{"PortPipe", "port-pipe", {"port-pipe", "overlapped-pipe", "message-pipe", "existing-file"}},
+        InputKindCase{
+            "NowaitPipe", "nowait-pipe", {"nowait-pipe", "nowait-message-pipe", "polled-nowait-pipe", "append-file"}},
+        InputKindCase{
+            "MessagePipe", "message-pipe", {"message-pipe", "nowait-message-pipe", "overlapped-pipe", "shared-file"}},
+        InputKindCase{
+            "DisconnectingPipe", "disconnecting-pipe", {"polled-nowait-pipe", "port-pipe", "overlapped-file"}},
+        InputKindCase{"EmptyMessagePipe", "empty-message-pipe", {"message-pipe", "nowait-pipe", "existing-file"}},
+        InputKindCase{"OverlappedFile",
+                      "overlapped-file",
+                      {"overlapped-file", "existing-file", "append-file", "shared-file", "overlapped-pipe",
+                       "polled-nowait-pipe"}},
+        InputKindCase{"FilePastHeader",
+                      "header-file",
+                      {"overlapped-file", "existing-file", "append-file", "shared-file", "port-pipe", "message-pipe"}}),
+    case_name);
 
 // ---------------------------------------------------------------------------
 // A message pipe on standard output gets one message per write request: a

@@ -7,7 +7,6 @@
 # Exits with 77 (skipped) when a tool that cpack or this test needs to make or
 # read the package is not installed. It changes nothing on the machine: apt
 # only simulates, and the package is unpacked into the scratch root.
-set -u
 cpack=$1
 build=$2
 scratch=$3
@@ -15,24 +14,52 @@ version=$4
 build_source=$5
 
 # cpack needs file and dpkg-shlibdeps for the package's Depends.
-. "$(dirname "$0")/skip_without.sh"
+. "$(dirname "$0")/common.sh"
 skip_without "the Debian package cannot be made and read here" \
   dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 rm -rf "$scratch" && mkdir -p "$scratch/packages" "$scratch/root" || fail "no scratch directory $scratch"
-# Packed under a umask that lets the group write, which must not show.
-(umask 002 && "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/packages") >"$scratch/cpack.log" 2>&1 || {
-  cat "$scratch/cpack.log"
-  fail "cpack could not build the package"
-}
+# Packed under a umask that lets the group write, and again under the usual
+# one and one that closes everything to the group and others: none of them
+# may show.
+for mask in 002 022 077; do
+  packages="$scratch/packages"
+  [ $mask = 002 ] || packages="$scratch/packages-$mask"
+  (umask $mask && LC_ALL=C.UTF-8 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$packages") \
+    >"$scratch/cpack.log" 2>&1 || {
+    cat "$scratch/cpack.log"
+    fail "cpack could not build the package under umask $mask"
+  }
+done
 set -- "$scratch"/packages/matris_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single matris_*.deb: $(ls "$scratch/packages")"
 deb=$1
-echo "package: $(basename "$deb")"
+name=$(basename "$deb")
+echo "package: $name"
+for mask in 022 077; do
+  cmp "$deb" "$scratch/packages-$mask/$name" || fail "$name packed under umask $mask differs from the one of umask 002"
+done
+echo "ok: packed under umasks 002, 022 and 077, the package is the same"
+# The README's cpack line, run where the locale is C into a folder whose
+# name holds characters beyond ASCII (cpack cannot name such files in the C
+# locale: the line sets a UTF-8 one), makes the same package.
+readme_line=$(grep -E '^(LC_ALL=[^ ]+ )?cpack --config build/CPackConfig.cmake -B build/packages$' "$build_source/README.md")
+[ -n "$readme_line" ] || fail "the README has no line 'cpack --config build/CPackConfig.cmake -B build/packages'"
+setting=${readme_line%%cpack *}
+folder="$scratch/çıktı paketleri"
+# shellcheck disable=SC2086
+(export LC_ALL=C && env $setting "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$folder") \
+  >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  fail "the README's line '$readme_line' fails under LC_ALL=C in $folder"
+}
+cmp "$deb" "$folder/$name" || fail "the README's cpack line under LC_ALL=C makes another package"
+echo "ok: the README's line '$readme_line' packs the same package under LC_ALL=C in '$folder'"
+# Its folders 0755, the program 0755, its other files 0644.
+dpkg-deb --contents "$deb" | awk '{ print $1, $NF }' >"$scratch/modes"
+awk '{ print $1 }' "$scratch/modes" | sort | uniq -c
+! grep -Ev '^(drwxr-xr-x \./.*/|-rwxr-xr-x \./usr/bin/matris|-rw-r--r-- \./.*[^/])$' "$scratch/modes" | grep . ||
+  fail "these entries of the package have other modes than 0755 (folders and the program) and 0644"
 
 # Its ar members as dpkg-deb writes them: mode 0644, owned by root.
 if command -v ar >/dev/null 2>&1; then

@@ -4,10 +4,9 @@
 #   lintian_test.sh PACKAGE_DIR
 # Exits with 77 (skipped) when lintian is not installed, or a tool without
 # which the package cannot be made (deb_package_test.sh skips then too).
-set -u
 packages=$1
 
-. "$(dirname "$0")/skip_without.sh"
+. "$(dirname "$0")/common.sh"
 skip_without "lintian cannot check the package here" \
   lintian:lintian dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils
 set -- "$packages"/matris_*.deb

@@ -3,7 +3,7 @@
 # through man -l, and the rendered page shows every section.
 #   man_page_render_test.sh PAGE SCRATCH_DIR
 # Exits with 77 (skipped) when groff is not installed.
-set -u
+. "$(dirname "$0")/common.sh"
 page=$1
 scratch=$2
 

@@ -13,18 +13,13 @@
 # the second build could not be on a tmpfs or under another user here (the
 # reason is named). Without the mingw-w64 cross compiler only the Linux files
 # are compared.
-set -u
 cmake=$1
 cpack=$2
 source=$3
 scratch=$4
 
-. "$(dirname "$0")/skip_without.sh"
+. "$(dirname "$0")/common.sh"
 skip_unless_packable "no clean clone can be built and packed here" "$source"
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 windows=false
 if command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 || command -v i686-w64-mingw32-g++ >/dev/null 2>&1; then
   windows=true
@@ -142,13 +137,14 @@ first=$!
 # Apart by more than the two seconds of a .zip time stamp. The second: no
 # SOURCE_DATE_EPOCH, a umask that lets the group write, a time zone 14 hours
 # east of UTC (a POSIX rule, no tzdata needed) on a date of its own for part
-# of the day, another locale and one job.
+# of the day, another locale and one job; its packages are packed once more
+# under umask 077, which closes every folder it makes to all but its owner.
 sleep 3
 (
   unset SOURCE_DATE_EPOCH
   export MOUNT_TMPFS="$mount_tmpfs" NEW_HOST_NAME="$new_host_name" RUN_AS="$run_as"
   $namespace sh -c "$second" sh "$tree" "$two/out" \
-    "$build_one" "$cmake" "$cpack" "$source" "$commit" "$tree" 002 XST-14 C.UTF-8 1
+    "$build_one" "$cmake" "$cpack" "$source" "$commit" "$tree" 002 XST-14 C.UTF-8 1 077
 ) >"$two/log" 2>&1 </dev/null || {
   tail -n 40 "$two/log"
   fail "the build in '$tree' failed"
@@ -168,15 +164,21 @@ for pattern in $files; do
   [ $# -eq 1 ] && [ -f "$1" ] || fail "the first build made no single $pattern"
   first_file=$1
   name=${first_file#"$one/out/"}
-  second_file="$two/out/$name"
-  [ -f "$second_file" ] || fail "the second build made no $name"
-  if cmp -s "$first_file" "$second_file"; then
-    echo "ok: $name is the same in both builds ($(wc -c <"$first_file") bytes)"
-  else
-    echo "FAILED: $name differs between the builds; first differing bytes:"
-    cmp -l "$first_file" "$second_file" | head -n 5
-    status=1
-  fi
+  second_names=$name
+  case $name in
+    packages/* | win32-packages/*) second_names="$name ${name%%/*}-077/${name#*/}" ;;
+  esac
+  for second_name in $second_names; do
+    second_file="$two/out/$second_name"
+    [ -f "$second_file" ] || fail "the second build made no $second_name"
+    if cmp -s "$first_file" "$second_file"; then
+      echo "ok: $second_name of the second build is the first's $name ($(wc -c <"$first_file") bytes)"
+    else
+      echo "FAILED: $second_name of the second build differs from the first's $name; first differing bytes:"
+      cmp -l "$first_file" "$second_file" | head -n 5
+      status=1
+    fi
+  done
 done
 $windows || echo "note: the cross compiler is not installed (Debian package g++-mingw-w64-i686): matris.exe and the .zip were not compared"
 [ $status -eq 0 ] || exit 1

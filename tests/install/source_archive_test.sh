@@ -5,18 +5,13 @@
 #   source_archive_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
 # Exits with 77 (skipped) when git or a tool that the .deb needs is missing,
 # or SOURCE_DIR is no git checkout.
-set -u
 cmake=$1
 cpack=$2
 source=$3
 scratch=$4
 
-. "$(dirname "$0")/skip_without.sh"
+. "$(dirname "$0")/common.sh"
 skip_unless_packable "no source archive can be made and packed here" "$source"
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 rm -rf "$scratch" && mkdir -p "$scratch/tree" || fail "no scratch directory $scratch"
 git -C "$source" archive --format=tar "$commit" | tar -xf - -C "$scratch/tree" || fail "git archive $commit failed"

@@ -3,7 +3,7 @@
 # the documents under doc/, the changelog, the manual page and the packages
 # name.
 #   version_test.sh VERSION SOURCE_DIR CPACK_CONFIG
-set -u
+. "$(dirname "$0")/common.sh"
 version=$1
 source=$2
 cpack_config=$3

@@ -4,7 +4,7 @@
 # README.txt and LICENSE.txt, plain text whose every line ends in CR LF.
 #   windows_zip_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
 # Exits with 77 (skipped) when the mingw-w64 cross compiler is not installed.
-set -u
+. "$(dirname "$0")/common.sh"
 cmake=$1
 cpack=$2
 source=$3
@@ -19,10 +19,6 @@ if ! command -v i686-w64-mingw32-g++-win32 >/dev/null 2>&1 && ! command -v i686-
   echo "SKIPPED: the cross compiler is not installed (Debian package g++-mingw-w64-i686)"
   exit 77
 fi
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 rm -rf "$scratch" && mkdir -p "$scratch/unpacked" || fail "no scratch directory $scratch"
 "$cmake" -S "$source" -B "$scratch/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
@@ -60,15 +56,29 @@ entries=$("$cmake" -E tar tvf "$zip" | awk '{ print $2, $3, $NF }')
 expected=$(printf '0 0 %s/matris.exe\n0 0 %s/README.txt\n0 0 %s/LICENSE.txt' "$top" "$top" "$top")
 [ "$entries" = "$expected" ] || fail "the .zip's entries are, as owner, group and name: $entries"
 
+# The program's kind, from its PE header rather than from the words of one
+# version of `file`: the MZ header's e_lfanew (at 0x3c) points to "PE\0\0",
+# followed by the COFF header, whose machine is i386 (0x14c), and the
+# optional header, whose magic is PE32 (0x10b) and subsystem, 68 bytes in,
+# the console's (3).
 exe="$scratch/unpacked/$top/matris.exe"
-[ "$(head -c 2 "$exe")" = MZ ] || fail "matris.exe is no Windows program"
+# The little-endian unsigned number of $2 bytes at offset $1 of the program.
+number_at() {
+  od -An -tu"$2" -j "$1" -N "$2" --endian=little "$exe" | tr -d ' '
+}
+[ "$(head -c 2 "$exe")" = MZ ] || fail "matris.exe is no Windows program: no MZ header"
+pe=$(number_at 60 4)
+[ -n "$pe" ] && [ "$(od -An -tx1 -j "$pe" -N 4 "$exe" | tr -d ' ')" = 50450000 ] ||
+  fail "matris.exe is no Windows program: no PE signature where its MZ header points ($pe)"
+machine=$(number_at $((pe + 4)) 2)
+magic=$(number_at $((pe + 24)) 2)
+subsystem=$(number_at $((pe + 24 + 68)) 2)
+echo "matris.exe: machine $(printf '0x%x' "$machine"), optional header $(printf '0x%x' "$magic"), subsystem $subsystem"
+[ "$machine" -eq 332 ] && [ "$magic" -eq 267 ] && [ "$subsystem" -eq 3 ] ||
+  fail "matris.exe is not a 32-bit console program for Windows (i386 0x14c, PE32 0x10b, subsystem 3)"
+# What file(1) says, for the log.
 if command -v file >/dev/null 2>&1; then
-  kind=$(file -b "$exe")
-  echo "matris.exe: $kind"
-  case $kind in
-    *"PE32 executable (console) Intel 80386"*) ;;
-    *) fail "matris.exe is not a 32-bit console program for Windows" ;;
-  esac
+  echo "file: $(file -b "$exe")"
 fi
 
 # Each text: plain ASCII, every line ended by CR LF, no bare CR or LF.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,6 +59,27 @@ Pipe make_pipe() {
   if (pipe(ends) != 0) fail_errno("pipe");
   return {lifted(ends[0], "pipe"), lifted(ends[1], "pipe")};
 }
+
+// Two connected local sockets of `type`: one for the child, one for the runner.
+struct SocketPair {
+  Fd child_end;
+  Fd runner_end;
+};
+
+SocketPair make_socket_pair(int type) {
+  int ends[2];
+  if (socketpair(AF_UNIX, type, 0, ends) != 0) fail_errno("socketpair");
+  return {lifted(ends[0], "socketpair"), lifted(ends[1], "socketpair")};
+}
+
+int socket_type_of(StdinKind kind) {
+  switch (kind) {
+    case StdinKind::DatagramSocket: return SOCK_DGRAM;
+    case StdinKind::StreamSocket: return SOCK_STREAM;
+    default: return SOCK_SEQPACKET;
+  }
+}
+int socket_type_of(StdoutKind kind) { return kind == StdoutKind::DatagramSocket ? SOCK_DGRAM : SOCK_SEQPACKET; }
 
 // A pipe whose write end (shared with the child) is non-blocking and holds
 // all it takes; what it took goes to `filler`.
@@ -172,6 +194,21 @@ void bind_stdin_pipe(const RunRequest& request, BoundHandles& b) {
   b.stdin_writer = std::move(p.write_end);
 }
 
+// Prefilled: every chunk in the socket before the start (a message each
+// where the socket keeps them apart), and the runner's end closed.
+void bind_stdin_socket(const RunRequest& request, BoundHandles& b) {
+  SocketPair p = make_socket_pair(socket_type_of(request.in));
+  if (request.nonblocking_stdin) set_nonblocking(p.child_end.get());
+  b.child[0] = std::move(p.child_end);
+  if (!request.prefilled_pipe) {
+    b.stdin_writer = std::move(p.runner_end);
+    return;
+  }
+  for (const InputChunk& chunk : request.input) {
+    if (send(p.runner_end.get(), chunk.bytes.data(), chunk.bytes.size(), 0) < 0) fail_errno("send");
+  }
+}
+
 void bind_stdin(const RunRequest& request, const TempDir& scratch, BoundHandles& b) {
   switch (request.in) {
     case StdinKind::Terminal: bind_stdin_terminal(request, b); break;
@@ -183,6 +220,9 @@ void bind_stdin(const RunRequest& request, const TempDir& scratch, BoundHandles&
     case StdinKind::Pipe: bind_stdin_pipe(request, b); break;
     case StdinKind::DevNull: b.child[0] = opened("/dev/null", O_RDONLY); break;
     case StdinKind::Closed: break;
+    case StdinKind::SequencedPacketSocket:
+    case StdinKind::DatagramSocket:
+    case StdinKind::StreamSocket: bind_stdin_socket(request, b); break;
   }
 }
 
@@ -223,6 +263,13 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
       Pipe p = full_nonblocking_pipe(b.filler);
       b.child[1] = std::move(p.write_end);
       b.stdout_reader = std::move(p.read_end);
+      break;
+    }
+    case StdoutKind::SequencedPacketSocket:
+    case StdoutKind::DatagramSocket: {
+      SocketPair p = make_socket_pair(socket_type_of(request.out));
+      b.child[1] = std::move(p.child_end);
+      b.stdout_reader = std::move(p.runner_end);
       break;
     }
     case StdoutKind::DevNull: b.child[1] = opened("/dev/null", O_WRONLY); break;

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,9 @@ class Pump {
   void start(Launch& launch);
   void await_exec_stop();
   void feed_input();
+  bool send_chunk(const InputChunk& chunk);
+  void next_chunk();
+  bool message_input() const;
   bool chunk_due(const InputChunk& chunk) const;
   bool child_ended() const;
   void drain_all();
@@ -196,6 +200,34 @@ bool Pump::chunk_due(const InputChunk& chunk) const {
   return chunk_offset_ > 0 || seconds_since(last_chunk_sent_) * 1000.0 >= chunk.delay_ms;
 }
 
+void Pump::next_chunk() {
+  ++chunk_;
+  chunk_offset_ = 0;
+  last_chunk_sent_ = Clock::now();
+}
+
+bool Pump::message_input() const {
+  return request_.in == StdinKind::SequencedPacketSocket || request_.in == StdinKind::DatagramSocket;
+}
+
+// Sends what the receiver takes of `chunk` behind what went out before, a
+// message socket the whole chunk as one message; false when the receiver
+// cannot take more yet.
+bool Pump::send_chunk(const InputChunk& chunk) {
+  const char* rest = chunk.bytes.data() + chunk_offset_;
+  const std::size_t size = chunk.bytes.size() - chunk_offset_;
+  const ssize_t n =
+      message_input() ? send(b_.stdin_writer.get(), rest, size, 0) : write(b_.stdin_writer.get(), rest, size);
+  if (n > 0 || (n == 0 && message_input())) {
+    chunk_offset_ += static_cast<std::size_t>(n);
+    if (chunk_offset_ == chunk.bytes.size()) next_chunk();
+    return true;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+  chunk_ = request_.input.size();  // the reader is gone; the rest cannot be delivered
+  return true;
+}
+
 // Sends the input whose turn has come, as far as the receiver takes it.
 void Pump::feed_input() {
   while (chunk_ < request_.input.size() && b_.stdin_writer.is_open()) {
@@ -204,22 +236,16 @@ void Pump::feed_input() {
     if (chunk_offset_ == 0 && c.mode_first && request_.in == StdinKind::Terminal) {
       set_terminal_mode(b_.stdin_writer.get(), *c.mode_first);
     }
-    if (chunk_offset_ >= c.bytes.size()) {
-      ++chunk_;
-      chunk_offset_ = 0;
-      last_chunk_sent_ = Clock::now();
-      continue;
+    if (chunk_offset_ >= c.bytes.size() && !message_input()) {
+      next_chunk();
+    } else if (!send_chunk(c)) {
+      break;
     }
-    const ssize_t n = write(b_.stdin_writer.get(), c.bytes.data() + chunk_offset_, c.bytes.size() - chunk_offset_);
-    if (n > 0) {
-      chunk_offset_ += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
-    chunk_ = request_.input.size();  // the reader is gone; the rest cannot be delivered
   }
   if (chunk_ < request_.input.size()) return;
-  if (request_.in == StdinKind::Pipe) b_.stdin_writer.reset();
+  if (request_.in == StdinKind::Pipe || request_.in == StdinKind::StreamSocket || message_input()) {
+    b_.stdin_writer.reset();
+  }
   if (request_.in == StdinKind::Terminal && request_.hang_up_after_input) {
     // The last descriptors of the master: closing them hangs the terminal up.
     b_.stdin_writer.reset();
@@ -359,6 +385,12 @@ bool Pump::done() {
     return true;
   }
   if (!reaped_) return false;
+  if (request_.out == StdoutKind::DatagramSocket && b_.stdout_reader.is_open()) {
+    // A datagram socket shows no end; once the program has ended, all it
+    // and what it waited for wrote is there.
+    drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, true});
+    b_.stdout_reader.reset();
+  }
   if (!b_.stdout_reader.is_open() && !b_.stderr_reader.is_open() && !b_.stdin_master.is_open()) return true;
   return seconds_since(start_) > timeout_ + 2.0;  // a grandchild holds a stream
 }

@@ -20,6 +20,13 @@ enum class StdinKind {
   DevNull,        // /dev/null
   Closed,         // descriptor 0 closed
   WriteOnlyFile,  // a regular file holding the input bytes, opened for writing only
+  // A local socket that keeps its messages apart, sequenced-packet or
+  // datagram, written by the runner and then closed: each InputChunk is one
+  // message (an empty chunk an empty message). A datagram socket shows its
+  // reader no end when the writer closes.
+  SequencedPacketSocket,
+  DatagramSocket,
+  StreamSocket,  // a local byte-stream socket, written and closed as a pipe
 };
 
 enum class StdoutKind {
@@ -34,6 +41,11 @@ enum class StdoutKind {
   WidowedPipe,     // a pipe whose read end is closed before the start
   // A pipe full and non-blocking, read slowly (see below).
   FullNonBlockingPipe,
+  // A local socket that keeps its messages apart, read by the runner a
+  // message at a time; the datagram one until the program has ended, since
+  // it shows no end.
+  SequencedPacketSocket,
+  DatagramSocket,
 };
 
 // FullNonBlockingPipe: a pipe that is non-blocking on the program's side and
@@ -99,7 +111,8 @@ struct RunRequest {
   std::string stdout_file;
   // StdinKind::Pipe: the whole input and the pipe's end are in the pipe
   // before the program starts (at most a pipe's capacity), so that every
-  // read takes what it asks for.
+  // read takes what it asks for; a message socket holds every message
+  // before the start.
   bool prefilled_pipe = false;
   // Variables added to the environment, which otherwise is the runner's
   // own without any COMSPEC (whatever the case of its name).

@@ -21,15 +21,7 @@ bool wait_until_ready(int fd, Readiness readiness) {
 }
 
 std::int32_t read_descriptor(int fd, std::uint8_t* buffer, std::int32_t capacity) {
-  for (;;) {
-    ssize_t n = read(fd, buffer, static_cast<std::size_t>(capacity));
-    if (n >= 0) return static_cast<std::int32_t>(n);
-    if (would_block(errno)) {
-      if (!wait_until_ready(fd, Readiness::ForReading)) return -1;
-    } else if (errno != EINTR) {
-      return -1;
-    }
-  }
+  return read_retried(fd, [=] { return read(fd, buffer, static_cast<std::size_t>(capacity)); });
 }
 
 bool read_terminal_mode(int fd, termios& mode) { return tcgetattr(fd, &mode) == 0; }

@@ -4,7 +4,9 @@
 // gathering makes (terminal_input.cpp) are these alone.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <sys/types.h>
 #include <termios.h>
 
 namespace platform::posix {
@@ -18,6 +20,22 @@ enum class Readiness { ForReading, ForWriting };
 // the next call turns into its result (an end, a hang-up, an error); false
 // when poll itself fails.
 bool wait_until_ready(int fd, Readiness readiness);
+
+// Makes `read_call` (a read of `fd`, answering as read(2) does) until it
+// is neither interrupted nor finds a non-blocking `fd` not ready, which is
+// waited for. Returns the bytes it delivered, 0 at the end, -1 on failure.
+template <typename ReadCall>
+std::int32_t read_retried(int fd, ReadCall read_call) {
+  for (;;) {
+    ssize_t n = read_call();
+    if (n >= 0) return static_cast<std::int32_t>(n);
+    if (would_block(errno)) {
+      if (!wait_until_ready(fd, Readiness::ForReading)) return -1;
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
 
 // One read of at most `capacity` bytes: the bytes delivered, 0 at the end,
 // -1 when the read failed.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/message_socket.h"
 #include "platform/posix/terminal_input.h"
 #include "platform/shell_conventions.h"
 
@@ -73,9 +74,23 @@ struct IgnoredSignal {
 };
 IgnoredSignal ignored_signals[] = {{SIGPIPE, false}, {SIGXFSZ, false}};
 
-// What classify_handle found each standard handle to be, by its number:
-// the way of its reads. A handle not classified yet is read as a device.
-HandleKind kept_kinds[] = {HandleKind::OtherDevice, HandleKind::OtherDevice, HandleKind::OtherDevice};
+// How a standard handle's reads are made, as classify_handle found it: as
+// they come from the descriptor, as a terminal's lines, or as a message
+// socket's messages taken whole. A handle not classified yet is read from
+// its descriptor.
+enum class ReadWay { Descriptor, TerminalLines, WholeMessages };
+ReadWay kept_ways[] = {ReadWay::Descriptor, ReadWay::Descriptor, ReadWay::Descriptor};
+
+// Standard input that is no regular file and no character device: a socket
+// that keeps its messages apart is read a message at a time. Only standard
+// input is asked, once, here: output goes out a record per write whatever
+// the type.
+ReadWay way_of_stream(StdHandle handle, const struct stat& info) {
+  if (handle == StdHandle::Input && S_ISSOCK(info.st_mode) && posix::is_message_socket(fd_of(handle))) {
+    return ReadWay::WholeMessages;
+  }
+  return ReadWay::Descriptor;
+}
 
 }  // namespace
 
@@ -86,29 +101,31 @@ void prepare_process() {
 HandleKind classify_handle(StdHandle handle) {
   struct stat info {};
   HandleKind kind = HandleKind::OtherDevice;
+  ReadWay way = ReadWay::Descriptor;
   if (fstat(fd_of(handle), &info) == 0) {
     if (S_ISREG(info.st_mode)) {
       kind = HandleKind::RegularFile;
     } else if (!S_ISCHR(info.st_mode)) {
       kind = HandleKind::Stream;
+      way = way_of_stream(handle, info);
     } else if (handle == StdHandle::Input && posix::learn_terminal_input()) {
       // Only a usable character device on standard input is asked whether
       // it is a terminal: once, here, so that no read has to ask whether it
       // is one (a terminal's reads ask only its mode, where a line begins).
       kind = HandleKind::Terminal;
+      way = ReadWay::TerminalLines;
     }
   }
-  kept_kinds[static_cast<std::size_t>(handle)] = kind;
+  kept_ways[static_cast<std::size_t>(handle)] = way;
   return kind;
 }
 
 ReadResult read_request(StdHandle handle, std::uint8_t* buffer, std::int32_t capacity) {
   if (capacity <= 0) return {0, ReadOutcome::EndOfFile};
-  switch (kept_kinds[static_cast<std::size_t>(handle)]) {
-    case HandleKind::Terminal: return read_result_of(posix::read_terminal(buffer, capacity));
-    case HandleKind::OtherDevice:
-    case HandleKind::RegularFile:
-    case HandleKind::Stream: break;
+  switch (kept_ways[static_cast<std::size_t>(handle)]) {
+    case ReadWay::TerminalLines: return read_result_of(posix::read_terminal(buffer, capacity));
+    case ReadWay::WholeMessages: return read_result_of(posix::read_message_socket(fd_of(handle), buffer, capacity));
+    case ReadWay::Descriptor: break;
   }
   return read_result_of(posix::read_descriptor(fd_of(handle), buffer, capacity));
 }

@@ -2,10 +2,10 @@
 // console in line mode delivers.
 #include "platform/posix/terminal_input.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/posix/descriptor_io.h"
+#include "platform/posix/held_bytes.h"
 
 namespace platform::posix {
 namespace {
@@ -178,16 +178,7 @@ bool learn_terminal_input() {
 }
 
 std::int32_t read_terminal(std::uint8_t* buffer, std::int32_t capacity) {
-  if (held_line.next == held_line.end) {
-    std::int32_t n = take_next_line();
-    if (n <= 0) return n;
-    held_line.next = 0;
-    held_line.end = n;
-  }
-  std::int32_t count = std::min(capacity, held_line.end - held_line.next);
-  std::memcpy(buffer, held_line.bytes + held_line.next, static_cast<std::size_t>(count));
-  held_line.next += count;
-  return count;
+  return hand_out_held(held_line.bytes, held_line.next, held_line.end, buffer, capacity, take_next_line);
 }
 
 }  // namespace platform::posix

@@ -1,49 +1,51 @@
 #include "platform/win32/back_end_state.h"
 
-#include "platform/win32/transfer_routines.h"
-
 #include <cstddef>
+
+#include "platform/win32/os_calls.h"
 
 namespace platform::win32 {
 namespace {
 
-// A handle that was never classified is used as one that cannot be told:
-// with no system handle, every call on it fails.
-HandleState handle_states[3] = {{nullptr, &device_routine}, {nullptr, &device_routine}, {nullptr, &device_routine}};
 FilePosition file_positions[3];
 std::size_t positions_taken = 0;
-HANDLE event = nullptr;
+// CompareObjectHandles, once looked up; null where the system has none.
+bool comparison_looked_up = false;
+os::ObjectComparison comparison = nullptr;
+
+os::ObjectComparison object_comparison() {
+  if (!comparison_looked_up) {
+    comparison_looked_up = true;
+    comparison = os::find_object_comparison();
+  }
+  return comparison;
+}
+
+// Whether `handle`, of the file `identity`, goes by the position `taken`.
+bool goes_by(const FilePosition& taken, HANDLE handle, const FilePosition& identity) {
+  const os::ObjectComparison compare = object_comparison();
+  if (compare != nullptr) return compare(taken.handle, handle) != FALSE;
+  const bool known = identity.index_high != 0 || identity.index_low != 0;
+  return known && taken.volume == identity.volume && taken.index_high == identity.index_high &&
+         taken.index_low == identity.index_low;
+}
 
 }  // namespace
 
-HandleState& handle_state(StdHandle handle) { return handle_states[static_cast<std::size_t>(handle)]; }
-
 // A file whose identity cannot be had gets a position of its own: its
 // identity then stays zero, which no file on a volume has.
-FilePosition* position_of_file(HANDLE system) {
+FilePosition* position_of_file(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(system, &info)) info = {};
-  const FilePosition identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, 0};
-  const bool known = identity.index_high != 0 || identity.index_low != 0;
-  for (std::size_t i = 0; known && i < positions_taken; ++i) {
-    FilePosition& taken = file_positions[i];
-    if (taken.volume == identity.volume && taken.index_high == identity.index_high &&
-        taken.index_low == identity.index_low) {
-      return &taken;
-    }
+  if (!os::get_file_information(handle, &info)) info = {};
+  const FilePosition identity = {handle, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, 0};
+  for (std::size_t i = 0; i < positions_taken; ++i) {
+    if (goes_by(file_positions[i], handle, identity)) return &file_positions[i];
   }
   FilePosition& fresh = file_positions[positions_taken++];
   fresh = identity;
-  LARGE_INTEGER here;
-  LARGE_INTEGER none;
-  none.QuadPart = 0;
-  if (SetFilePointerEx(system, none, &here, FILE_CURRENT)) fresh.offset = static_cast<ULONGLONG>(here.QuadPart);
+  ULONGLONG here = 0;
+  if (os::get_file_pointer(handle, &here)) fresh.offset = here;
   return &fresh;
-}
-
-HANDLE transfer_event() {
-  if (event == nullptr) event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  return event;
 }
 
 }  // namespace platform::win32

@@ -2,13 +2,22 @@
 
 #include <cstring>
 
-#include "platform/win32/back_end_state.h"
+#include "platform/win32/os_calls.h"
 
 namespace platform::win32 {
 namespace {
 
+// The event that overlapped calls wait on, made at the first call that needs
+// it; null while it cannot be made, and tried again at the next call.
+HANDLE made_event = nullptr;
+
+HANDLE transfer_event() {
+  if (made_event == nullptr) made_event = os::create_event();
+  return made_event;
+}
+
 Transfer ended_call(BOOL ended, DWORD count) {
-  const DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+  const DWORD error = ended ? ERROR_SUCCESS : os::get_last_error();
   return {count, error == ERROR_MORE_DATA ? ERROR_SUCCESS : error};
 }
 
@@ -24,13 +33,13 @@ Transfer overlapped_call(HANDLE handle, ULONGLONG offset, Start start) {
   overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD count = 0;
   BOOL ended = start(&overlapped);
-  DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+  DWORD error = ended ? ERROR_SUCCESS : os::get_last_error();
   // A call that returns TRUE has ended, but only GetOverlappedResult tells
   // its count for certain; so does one that delivered part of a message.
   if (ended || error == ERROR_IO_PENDING || error == ERROR_MORE_DATA) {
-    if (error == ERROR_IO_PENDING) WaitForSingleObject(event, INFINITE);
-    ended = GetOverlappedResult(handle, &overlapped, &count, TRUE);
-    error = ended ? ERROR_SUCCESS : GetLastError();
+    if (error == ERROR_IO_PENDING) os::wait_for_event(event);
+    ended = os::get_overlapped_result(handle, &overlapped, &count);
+    error = ended ? ERROR_SUCCESS : os::get_last_error();
   }
   if (error == ERROR_HANDLE_EOF) return {0, ERROR_SUCCESS};
   return {count, error == ERROR_MORE_DATA ? ERROR_SUCCESS : error};
@@ -40,24 +49,32 @@ Transfer overlapped_call(HANDLE handle, ULONGLONG offset, Start start) {
 
 Transfer plain_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity) {
   DWORD count = 0;
-  const BOOL ended = ReadFile(handle, buffer, capacity, &count, nullptr);
+  const BOOL ended = os::read_file(handle, buffer, capacity, &count, nullptr);
   return ended_call(ended, count);
 }
 
 Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count) {
   DWORD written = 0;
-  const BOOL ended = WriteFile(handle, bytes, count, &written, nullptr);
+  const BOOL ended = os::write_file(handle, bytes, count, &written, nullptr);
   return ended_call(ended, written);
 }
 
 Transfer overlapped_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity, ULONGLONG offset) {
-  return overlapped_call(
-      handle, offset, [&](OVERLAPPED* overlapped) { return ReadFile(handle, buffer, capacity, nullptr, overlapped); });
+  return overlapped_call(handle, offset, [&](OVERLAPPED* overlapped) {
+    return os::read_file(handle, buffer, capacity, nullptr, overlapped);
+  });
 }
 
 Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count, ULONGLONG offset) {
-  return overlapped_call(handle, offset,
-                         [&](OVERLAPPED* overlapped) { return WriteFile(handle, bytes, count, nullptr, overlapped); });
+  return overlapped_call(handle, offset, [&](OVERLAPPED* overlapped) {
+    return os::write_file(handle, bytes, count, nullptr, overlapped);
+  });
+}
+
+Transfer plain_connect(HANDLE handle) { return ended_call(os::connect_named_pipe(handle, nullptr), 0); }
+
+Transfer overlapped_connect(HANDLE handle) {
+  return overlapped_call(handle, 0, [&](OVERLAPPED* overlapped) { return os::connect_named_pipe(handle, overlapped); });
 }
 
 namespace {
@@ -72,7 +89,7 @@ Transfer overlapped_pipe_write(HANDLE handle, const std::uint8_t* bytes, DWORD c
 
 }  // namespace
 
-const Calls plain_calls = {plain_read, plain_write};
-const Calls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write};
+const IoModeCalls plain_calls = {plain_read, plain_write, plain_connect};
+const IoModeCalls overlapped_calls = {overlapped_pipe_read, overlapped_pipe_write, overlapped_connect};
 
 }  // namespace platform::win32

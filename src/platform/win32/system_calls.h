@@ -1,5 +1,6 @@
 // Win32 back end: one ReadFile or WriteFile on a handle, made whole: when it
-// returns, the transfer has ended, and its count and error are its own.
+// returns, the transfer has ended, and its count and error are its own. The
+// calls go to the system through os_calls.h.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,14 @@ struct Transfer {
 Transfer plain_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
 Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 
+// Waits until a client has connected to the server end `handle` of a named
+// pipe (ConnectNamedPipe), plainly or with an OVERLAPPED of its own as
+// overlapped_read; a transfer of no byte. ERROR_PIPE_CONNECTED: the client
+// was connected before the call. A non-blocking pipe answers at once, with
+// ERROR_PIPE_LISTENING while no client has come.
+Transfer plain_connect(HANDLE handle);
+Transfer overlapped_connect(HANDLE handle);
+
 // A call with an OVERLAPPED of its own, for a handle opened for overlapped
 // I/O, that starts at `offset` (on a disk file; a pipe ignores it) and is
 // waited for on an event of the back end's own until it has ended. The
@@ -35,14 +44,16 @@ Transfer plain_write(HANDLE handle, const std::uint8_t* bytes, DWORD count);
 Transfer overlapped_read(HANDLE handle, std::uint8_t* buffer, DWORD capacity, ULONGLONG offset);
 Transfer overlapped_write(HANDLE handle, const std::uint8_t* bytes, DWORD count, ULONGLONG offset);
 
-// The two calls of one way of calling.
-struct Calls {
+// The calls of one I/O mode of a handle: plain calls for one opened
+// without FILE_FLAG_OVERLAPPED, overlapped ones otherwise.
+struct IoModeCalls {
   Transfer (*read)(HANDLE handle, std::uint8_t* buffer, DWORD capacity);
   Transfer (*write)(HANDLE handle, const std::uint8_t* bytes, DWORD count);
+  Transfer (*connect)(HANDLE handle);
 };
 
 // Plain calls, and overlapped ones from offset 0 (for pipes).
-extern const Calls plain_calls;
-extern const Calls overlapped_calls;
+extern const IoModeCalls plain_calls;
+extern const IoModeCalls overlapped_calls;
 
 }  // namespace platform::win32

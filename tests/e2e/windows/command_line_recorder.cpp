@@ -3,7 +3,11 @@
 // started from, into the file named by MATRIS_E2E_RECORD. Each field ends with
 // a zero byte. With MATRIS_E2E_RECORDER_READ set, it then makes one read
 // request of its standard input and records the bytes it gets as a third
-// field: at a console, the next line typed, through its CR LF. Exits with
+// field: at a console, the next line typed, through its CR LF. With
+// MATRIS_E2E_RECORDER_HANDLES set, it records what its standard input,
+// output and error handles are as a further field: three words, each
+// "none" (no handle), "console", "char" (another character device), "disk",
+// "pipe" or "unknown", separated by blanks. Exits with
 // MATRIS_E2E_RECORDER_EXIT (default 0).
 #include <windows.h>
 
@@ -29,6 +33,19 @@ void read_standard_input(char* text, DWORD capacity) {
   text[got] = '\0';
 }
 
+// What the standard handle `id` is, as one word.
+const char* handle_kind(DWORD id) {
+  HANDLE handle = GetStdHandle(id);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return "none";
+  DWORD mode = 0;
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR: return GetConsoleMode(handle, &mode) ? "console" : "char";
+    case FILE_TYPE_DISK: return "disk";
+    case FILE_TYPE_PIPE: return "pipe";
+    default: return "unknown";
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -47,6 +64,14 @@ int main() {
     char line[512];
     read_standard_input(line, sizeof line);
     ok = write_field(file, line);
+  }
+  char handles[8];
+  variable("MATRIS_E2E_RECORDER_HANDLES", handles, sizeof handles);
+  if (ok && handles[0] != '\0') {
+    char kinds[32];
+    wsprintfA(kinds, "%s %s %s", handle_kind(STD_INPUT_HANDLE), handle_kind(STD_OUTPUT_HANDLE),
+              handle_kind(STD_ERROR_HANDLE));
+    ok = write_field(file, kinds);
   }
   CloseHandle(file);
   if (!ok) return 2;

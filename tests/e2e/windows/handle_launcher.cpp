@@ -1,6 +1,7 @@
 // Starts a program with standard handles that a Unix parent cannot give a
 // Windows program, and exits with the program's exit code:
-//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line] [STUB]
+//   handle_launcher.exe STDIN STDOUT PROGRAM [read-line] [detached]
+//                       [no-stderr | stderr-file]
 // STDIN:  inherit         the launcher's own standard input
 //         none            no standard input handle at all (NULL)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
@@ -24,7 +25,15 @@
 //                         and disconnects the pipe
 //         empty-message-pipe a named pipe end in message mode, whose first
 //                         message is an empty one; then as message-pipe
+//         plain-file      stdin.txt, opened without FILE_FLAG_OVERLAPPED
+//         late-client-pipe the server end of a named pipe, handed over
+//                         before its client connects: the launcher opens
+//                         the client end a second after the start
+//         late-client-overlapped-pipe as late-client-pipe, the server end
+//                         opened for overlapped I/O
+//         late-client-nowait-pipe as late-client-pipe, in non-blocking mode
 // STDOUT: inherit         the launcher's own standard output
+//         none            no standard output handle at all (NULL)
 //         read-only       stdout.txt in the working directory, opened
 //                         GENERIC_READ only (made empty first)
 //         overlapped-pipe a named pipe end opened for overlapped I/O; the
@@ -49,20 +58,28 @@
 //                         with a buffer smaller than a record, that the
 //                         launcher reads only once PeekNamedPipe shows bytes
 //                         (no read of its stays pending)
-// Standard error is the launcher's own, but with shared-file.
+//         plain-file      stdout.txt made empty, opened without
+//                         FILE_FLAG_OVERLAPPED
+//         second-open-file stdout.txt made empty and opened for overlapped
+//                         I/O; standard error is a second open of the same
+//                         file, with a file pointer of its own, as
+//                         >f 2<>f makes it
+//         second-open-plain-file as second-open-file, both opened without
+//                         FILE_FLAG_OVERLAPPED
+//         late-client-pipe, late-client-overlapped-pipe,
+//         late-client-nowait-pipe as for STDIN; the launcher copies what
+//                         arrives to its own output
+// Standard error is the launcher's own, but with shared-file and the
+// second-open files, and with no-stderr (no handle at all, NULL) or
+// stderr-file (stderr.txt in the working directory, made empty).
+// With detached, the program is started with DETACHED_PROCESS: it has no
+// console, as under a parent that has none.
 // With a message pipe on STDOUT, the launcher writes the length of each
 // message it got, in decimal and each followed by a comma, to messages.txt
 // in the working directory.
 // With a port-pipe, the launcher, once the program has ended, counts the
 // completion packets that reached its port and writes the count in decimal
 // to packets.txt in the working directory.
-// STUB (import_stubs.h) puts a stand-in for a system call in the program:
-//   failing-event=N  CreateEventA fails for its first N calls
-//   failing-event    CreateEventA always fails
-//   aborted-reads    ReadFile always fails with ERROR_OPERATION_ABORTED; the
-//                    launcher ends the program after two seconds (status 3)
-//                    and writes how many reads it made, in decimal, to
-//                    reads.txt in the working directory
 // With read-line, the launcher, once the program has ended, makes one read
 // request of its own standard input and writes the bytes it gets to
 // next-line.txt in the working directory, as a shell reads its next command:
@@ -79,11 +96,7 @@
 // file of its own) could not be made, 122 the program could not be started.
 #include <windows.h>
 
-#include <cstddef>
-#include <cstdlib>
 #include <cstring>
-
-#include "import_stubs.h"
 
 namespace {
 
@@ -113,6 +126,12 @@ enum class Mode {
   AppendFile,
   SharedFile,
   ReadOnly,
+  PlainFile,
+  LateClientPipe,
+  LateClientOverlappedPipe,
+  LateClientNowaitPipe,
+  SecondOpenFile,
+  SecondOpenPlainFile,
   Bad
 };
 
@@ -136,17 +155,32 @@ Mode mode_of(const char* text) {
                                {"existing-file", Mode::ExistingFile},
                                {"append-file", Mode::AppendFile},
                                {"shared-file", Mode::SharedFile},
-                               {"read-only", Mode::ReadOnly}};
+                               {"read-only", Mode::ReadOnly},
+                               {"plain-file", Mode::PlainFile},
+                               {"late-client-pipe", Mode::LateClientPipe},
+                               {"late-client-overlapped-pipe", Mode::LateClientOverlappedPipe},
+                               {"late-client-nowait-pipe", Mode::LateClientNowaitPipe},
+                               {"second-open-file", Mode::SecondOpenFile},
+                               {"second-open-plain-file", Mode::SecondOpenPlainFile}};
   for (const Name& name : names) {
     if (std::strcmp(text, name.text) == 0) return name.mode;
   }
   return Mode::Bad;
 }
 
+// The modes whose client end the launcher opens only after the start.
+bool is_late_client(Mode mode) {
+  return mode == Mode::LateClientPipe || mode == Mode::LateClientOverlappedPipe || mode == Mode::LateClientNowaitPipe;
+}
+
+// How long after the start the launcher opens the client end of a late
+// client's pipe.
+constexpr DWORD kLateClientMilliseconds = 1000;
+
 bool is_pipe(Mode mode) {
   return mode == Mode::OverlappedPipe || mode == Mode::PortPipe || mode == Mode::NowaitPipe ||
          mode == Mode::MessagePipe || mode == Mode::NowaitMessagePipe || mode == Mode::PolledNowaitPipe ||
-         mode == Mode::DisconnectingPipe || mode == Mode::EmptyMessagePipe;
+         mode == Mode::DisconnectingPipe || mode == Mode::EmptyMessagePipe || is_late_client(mode);
 }
 
 bool is_message_pipe(Mode mode) {
@@ -161,26 +195,32 @@ bool program_is_client(Mode mode) { return mode == Mode::PolledNowaitPipe || mod
 struct Pipe {
   HANDLE program_end = INVALID_HANDLE_VALUE;
   HANDLE launcher_end = INVALID_HANDLE_VALUE;
+  char name[64] = "";
 };
 
 DWORD pipe_mode_of(Mode mode) {
   DWORD pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT;
   if (is_message_pipe(mode)) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
-  if (mode == Mode::NowaitPipe) pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (mode == Mode::NowaitPipe || mode == Mode::LateClientNowaitPipe) {
+    pipe_mode = PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  }
   if (mode == Mode::NowaitMessagePipe) pipe_mode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_NOWAIT;
   return pipe_mode;
 }
 
 // The pipe with the program's end as the server end, inheritable and made
 // as the mode asks; the launcher's end is an ordinary synchronous handle
-// (reading messages as messages).
+// (reading messages as messages), made now but for a late client.
 bool make_server_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   DWORD open_mode = program_reads ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_OUTBOUND;
-  if (mode == Mode::OverlappedPipe || mode == Mode::PortPipe) open_mode |= FILE_FLAG_OVERLAPPED;
+  if (mode == Mode::OverlappedPipe || mode == Mode::PortPipe || mode == Mode::LateClientOverlappedPipe) {
+    open_mode |= FILE_FLAG_OVERLAPPED;
+  }
   const DWORD buffer = mode == Mode::NowaitPipe ? kSmallPipeBuffer : kPipeBuffer;
   pipe.program_end = CreateNamedPipeA(name, open_mode, pipe_mode_of(mode), 1, buffer, buffer, 0, &inheritable);
   if (pipe.program_end == INVALID_HANDLE_VALUE) return false;
+  if (is_late_client(mode)) return true;
   const DWORD access = program_reads ? GENERIC_WRITE : GENERIC_READ | FILE_WRITE_ATTRIBUTES;
   pipe.launcher_end = CreateFileA(name, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (pipe.launcher_end == INVALID_HANDLE_VALUE) return false;
@@ -206,6 +246,7 @@ bool make_client_pipe(const char* name, bool program_reads, Mode mode, Pipe& pip
 }
 
 bool make_pipe(const char* name, bool program_reads, Mode mode, Pipe& pipe) {
+  lstrcpynA(pipe.name, name, sizeof pipe.name);
   if (program_is_client(mode)) return make_client_pipe(name, program_reads, mode, pipe);
   return make_server_pipe(name, program_reads, mode, pipe);
 }
@@ -245,6 +286,14 @@ HANDLE port = nullptr;
 // returns within this time. A non-blocking pipe stays empty, or full, as long.
 constexpr DWORD kSettleMilliseconds = 300;
 
+// A late client's end of the program's pipe, opened a while after the start
+// with `access`; an ordinary synchronous handle.
+bool connect_late(Pipe& pipe, DWORD access) {
+  Sleep(kLateClientMilliseconds);
+  pipe.launcher_end = CreateFileA(pipe.name, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  return pipe.launcher_end != INVALID_HANDLE_VALUE;
+}
+
 // The end of the input on the program's pipe: a disconnecting server
 // waits until the program has read everything and disconnects it; any other
 // pipe is closed.
@@ -260,8 +309,10 @@ void end_input_pipe() {
 // read of the launcher's own is served first: it takes the bytes written
 // ahead of the input, once the input has begun to arrive (the program is
 // reading by then). A non-blocking pipe stays empty a while longer. An
-// empty-message pipe gets its empty message first.
+// empty-message pipe gets its empty message first. A late client connects
+// first.
 DWORD WINAPI pump_input(void*) {
+  if (is_late_client(input_mode) && !connect_late(input_pipe, GENERIC_WRITE)) return 0;
   char buffer[4096];
   bool first = true;
   DWORD got = 0;
@@ -281,6 +332,10 @@ DWORD WINAPI pump_input(void*) {
     if (!write_all(input_pipe.launcher_end, buffer, got)) break;
   }
   end_input_pipe();
+  // The pump ends with the launcher, never by itself: under Wine 10 a thread
+  // that ends as the launcher exits can be taken for its last one and give
+  // the launcher's exit status as 0, its own.
+  Sleep(INFINITE);
   return 0;
 }
 
@@ -333,8 +388,9 @@ BOOL read_output(char* buffer, DWORD piece, DWORD* got) {
 
 // The program's pipe into standard output. A non-blocking pipe is left full
 // a while, and then read a few bytes at a time, slowly; a non-blocking
-// message pipe is left full a while.
+// message pipe is left full a while. A late client connects first.
 DWORD WINAPI pump_output(void*) {
+  if (is_late_client(output_mode) && !connect_late(output_pipe, GENERIC_READ)) return 0;
   if (output_mode == Mode::OverlappedPipe && !skip_rival_bytes()) return 0;
   if (output_mode == Mode::OverlappedPipe || output_mode == Mode::NowaitPipe ||
       output_mode == Mode::NowaitMessagePipe) {
@@ -371,11 +427,17 @@ bool record_next_line() {
   return write_file("next-line.txt", line, got);
 }
 
-// A file of the working directory opened for overlapped I/O, inheritable.
-HANDLE overlapped_file(const char* name, DWORD access, DWORD disposition) {
+// A file of the working directory, inheritable, opened with `flags` beside
+// its attributes.
+HANDLE inheritable_file(const char* name, DWORD access, DWORD disposition, DWORD flags) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, disposition,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+                     FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+}
+
+// A file of the working directory opened for overlapped I/O, inheritable.
+HANDLE overlapped_file(const char* name, DWORD access, DWORD disposition) {
+  return inheritable_file(name, access, disposition, FILE_FLAG_OVERLAPPED);
 }
 
 // stdin.txt opened for overlapped I/O with its file pointer past its first
@@ -425,6 +487,7 @@ HANDLE input_handle(Mode mode) {
   if (mode == Mode::None) return nullptr;
   if (mode == Mode::OverlappedFile) return overlapped_file("stdin.txt", GENERIC_READ, OPEN_EXISTING);
   if (mode == Mode::HeaderFile) return file_past_header();
+  if (mode == Mode::PlainFile) return inheritable_file("stdin.txt", GENERIC_READ, OPEN_EXISTING, 0);
   if (is_pipe(mode)) return program_pipe_end(true, mode, input_pipe);
   return GetStdHandle(STD_INPUT_HANDLE);
 }
@@ -432,8 +495,12 @@ HANDLE input_handle(Mode mode) {
 // The program's standard output as `mode` makes it.
 HANDLE output_handle(Mode mode) {
   switch (mode) {
+    case Mode::None: return nullptr;
     case Mode::OverlappedFile:
+    case Mode::SecondOpenFile:
     case Mode::SharedFile: return overlapped_file("stdout.txt", GENERIC_WRITE, CREATE_ALWAYS);
+    case Mode::PlainFile:
+    case Mode::SecondOpenPlainFile: return inheritable_file("stdout.txt", GENERIC_WRITE, CREATE_ALWAYS, 0);
     case Mode::ExistingFile: return overlapped_file("stdout.txt", GENERIC_WRITE, OPEN_EXISTING);
     case Mode::AppendFile: return overlapped_file("stdout.txt", FILE_APPEND_DATA, OPEN_EXISTING);
     case Mode::ReadOnly: break;
@@ -445,9 +512,17 @@ HANDLE output_handle(Mode mode) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The program's standard error: the launcher's own, or with shared-file a
-// copy of the program's standard output.
-HANDLE error_handle(Mode mode, HANDLE output) {
+// What the program's standard error is, beside the launcher's own.
+enum class ErrorChoice { Inherit, None, File };
+
+// The program's standard error: the launcher's own, with shared-file a copy
+// of the program's standard output, with a second-open file a second open of
+// stdout.txt; or as `choice` says.
+HANDLE error_handle(Mode mode, HANDLE output, ErrorChoice choice) {
+  if (mode == Mode::SecondOpenFile) return overlapped_file("stdout.txt", GENERIC_WRITE, OPEN_EXISTING);
+  if (mode == Mode::SecondOpenPlainFile) return inheritable_file("stdout.txt", GENERIC_WRITE, OPEN_EXISTING, 0);
+  if (choice == ErrorChoice::None) return nullptr;
+  if (choice == ErrorChoice::File) return inheritable_file("stderr.txt", GENERIC_WRITE, CREATE_ALWAYS, 0);
   if (mode != Mode::SharedFile) return GetStdHandle(STD_ERROR_HANDLE);
   HANDLE copy = INVALID_HANDLE_VALUE;
   if (!DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
@@ -459,8 +534,8 @@ HANDLE error_handle(Mode mode, HANDLE output) {
 // The options after PROGRAM.
 struct Options {
   bool read_line = false;
-  import_stubs::Stub stub = import_stubs::Stub::None;
-  DWORD failures = 0xFFFFFFFFu;  // failing-event: how many calls fail
+  bool detached = false;
+  ErrorChoice error = ErrorChoice::Inherit;
 };
 
 bool parse_options(int argc, char** argv, Options& options) {
@@ -468,29 +543,17 @@ bool parse_options(int argc, char** argv, Options& options) {
     const char* option = argv[i];
     if (std::strcmp(option, "read-line") == 0) {
       options.read_line = true;
-    } else if (std::strcmp(option, "aborted-reads") == 0) {
-      options.stub = import_stubs::Stub::AbortedRead;
-    } else if (std::strncmp(option, "failing-event", 13) == 0 && (option[13] == '\0' || option[13] == '=')) {
-      options.stub = import_stubs::Stub::FailingEvent;
-      if (option[13] == '=') options.failures = static_cast<DWORD>(std::strtoul(option + 14, nullptr, 10));
+    } else if (std::strcmp(option, "detached") == 0) {
+      options.detached = true;
+    } else if (std::strcmp(option, "no-stderr") == 0) {
+      options.error = ErrorChoice::None;
+    } else if (std::strcmp(option, "stderr-file") == 0) {
+      options.error = ErrorChoice::File;
     } else {
       return false;
     }
   }
   return true;
-}
-
-// With aborted-reads: two seconds of the program's reads, counted into
-// reads.txt, and then its end.
-bool count_reads(HANDLE process, DWORD page) {
-  if (WaitForSingleObject(process, 2000) != WAIT_TIMEOUT) return true;
-  DWORD calls = 0;
-  const bool read = import_stubs::read_remote(process, page + offsetof(import_stubs::StubPage, calls), calls);
-  TerminateProcess(process, 3);
-  WaitForSingleObject(process, INFINITE);
-  char text[16];
-  const int length = wsprintfA(text, "%lu", calls);
-  return read && write_file("reads.txt", text, static_cast<DWORD>(length));
 }
 
 }  // namespace
@@ -501,8 +564,9 @@ int main(int argc, char** argv) {
   input_mode = mode_of(argv[1]);
   output_mode = mode_of(argv[2]);
   if (input_mode == Mode::Bad || input_mode == Mode::ReadOnly || output_mode == Mode::Bad ||
-      output_mode == Mode::None || input_mode == Mode::ExistingFile || input_mode == Mode::AppendFile ||
-      input_mode == Mode::SharedFile || output_mode == Mode::HeaderFile) {
+      input_mode == Mode::ExistingFile || input_mode == Mode::AppendFile || input_mode == Mode::SharedFile ||
+      input_mode == Mode::SecondOpenFile || input_mode == Mode::SecondOpenPlainFile ||
+      output_mode == Mode::HeaderFile) {
     return 120;
   }
 
@@ -512,7 +576,7 @@ int main(int argc, char** argv) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input_handle(input_mode);
   startup.hStdOutput = output_handle(output_mode);
-  startup.hStdError = error_handle(output_mode, startup.hStdOutput);
+  startup.hStdError = error_handle(output_mode, startup.hStdOutput, options.error);
   if (startup.hStdInput == INVALID_HANDLE_VALUE || startup.hStdOutput == INVALID_HANDLE_VALUE ||
       startup.hStdError == INVALID_HANDLE_VALUE) {
     return 121;
@@ -522,14 +586,9 @@ int main(int argc, char** argv) {
   wsprintfA(command_line, "\"%s\"", argv[3]);
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  const DWORD flags = options.stub == import_stubs::Stub::None ? 0 : DEBUG_ONLY_THIS_PROCESS;
+  const DWORD flags = options.detached ? DETACHED_PROCESS : 0;
   if (!CreateProcessA(argv[3], command_line, nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &process)) {
     return 122;
-  }
-  DWORD page = 0;
-  if (options.stub != import_stubs::Stub::None) {
-    page = import_stubs::run_with_stub(process, options.stub, options.failures);
-    if (page == 0) return 121;
   }
   CloseHandle(process.hThread);
 
@@ -539,7 +598,6 @@ int main(int argc, char** argv) {
   HANDLE output_pump = nullptr;
   if (is_pipe(output_mode)) output_pump = CreateThread(nullptr, 0, pump_output, nullptr, 0, nullptr);
 
-  if (options.stub == import_stubs::Stub::AbortedRead && !count_reads(process.hProcess, page)) return 121;
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 1;
   GetExitCodeProcess(process.hProcess, &exit_code);
