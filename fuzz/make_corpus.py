@@ -146,6 +146,45 @@ DIALOGUES = {
 }
 
 
+# The terminal's typing (terminal_input_fuzzer.cpp): the mode at start, the
+# capacity of each read request, then events: keys typed at once, a switch of
+# the mode by another program, a hang-up.
+TERMINAL_MODES = ["canonical", "canonical-eol", "key-by-key", "polling", "raw"]
+TERMINAL_KEYS = "a12345678 \r\n\x04\x16#\x1a\x00z"
+ELEMENTS_TYPED = "1\r2\r3\r4\r5\r6\r7\r8\r"
+TERMINAL_RUNS = {
+    "canonical_dialogue": ("canonical", [132] * 9 + [128], [ELEMENTS_TYPED, "a1 z\r"]),
+    "canonical_ctrl_d_lines": ("canonical", [132] * 4, ["1\x04", "12\x04", "\x04"]),
+    "canonical_quoted_lf": ("canonical", [132] * 3, ["1\x16\n8\r", "\x16\n\x04", "2\r"]),
+    "eol_lines": ("canonical-eol", [2, 132, 132, 132], ["1#2\r", "#\r", "a\x16##"]),
+    "key_by_key_pasted": ("key-by-key", [1, 132, 132, 5], [ELEMENTS_TYPED + "a\x04z\r"]),
+    "polling_hang_up": ("polling", [132, 132], ["1\r", "az", "hang-up"]),
+    "raw_cr_lf": ("raw", [132] * 4, ["1\r\n2\r", "\n3\n\r\r"]),
+    "switch_back_to_canonical": (
+        "key-by-key", [132] * 9, ["1\r2\r3\r", ("switch", "canonical"), "4\r5\x046\r7\r8\r", "a1\r", "z\r"]),
+    "switch_out_of_canonical": (
+        "canonical", [132] * 9, ["1\r2\r", ("switch", "key-by-key"), "3\r4\r5\r6\r7\r8\ra1\rz\r"]),
+    "switch_each_line": (
+        "canonical", [132] * 6,
+        ["1\r", ("switch", "raw"), "2\r\n", ("switch", "polling"), "3\r", ("switch", "canonical-eol"), "4#5\r"]),
+}
+
+
+def terminal_input(start, capacities, events):
+    data = chr(TERMINAL_MODES.index(start)) + chr(len(capacities) - 1)
+    data += "".join(chr(c - 1) for c in capacities)
+    for event in events:
+        if event == "hang-up":
+            data += "\x06"
+        elif isinstance(event, tuple):
+            data += "\x05" + chr(TERMINAL_MODES.index(event[1]))
+        else:
+            for at in range(0, len(event), 32):
+                keys = event[at:at + 32]
+                data += chr((len(keys) - 1) << 3) + "".join(chr(TERMINAL_KEYS.index(k)) for k in keys)
+    return data
+
+
 def write(target, name, data):
     path = os.path.join(HERE, "corpus", target, name)
     with open(path, "wb") as f:
@@ -153,7 +192,7 @@ def write(target, name, data):
 
 
 def main():
-    for target in ("parse_int_text", "list_reader", "input_path"):
+    for target in ("parse_int_text", "list_reader", "input_path", "terminal_input"):
         directory = os.path.join(HERE, "corpus", target)
         shutil.rmtree(directory, ignore_errors=True)
         os.makedirs(directory)
@@ -181,6 +220,9 @@ def main():
     for name, line in ELEMENT_LINES.items():
         stream = line + "\r\n" + "1\r\n" * 7 + "\r\n"
         write("input_path", "first_element_" + name, "\x00" + stream)
+
+    for name, (start, capacities, events) in TERMINAL_RUNS.items():
+        write("terminal_input", name, terminal_input(start, capacities, events))
 
 
 if __name__ == "__main__":

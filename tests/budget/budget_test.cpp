@@ -6,8 +6,9 @@
 // before the dialogue's first record): the dynamic loader mapping the C
 // library, when the program is linked against it, and the program's own
 // start-up. The counts begin with the first write. After it only read, write and
-// exit_group are allowed: no terminal-mode call, no memory call, no buffering
-// or locale work between records.
+// exit_group are allowed, and at a terminal one mode query (ioctl TCGETS)
+// where each line begins: no other terminal-mode call, no memory call, no
+// buffering or locale work between records.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,6 +63,8 @@ std::vector<std::string> tokens_after_start_up(const std::vector<Syscall>& calls
     } else if (call.name == "write" && call.first_arg == 2) {
       bool whole_report = call.bytes.rfind("\r\nrun-time error F", 0) == 0 && ends_with_line_end(call.bytes);
       tokens.push_back(whole_report ? "E" : "?part of a report");
+    } else if (call.name == "ioctl" && call.args.rfind("0, TCGETS", 0) == 0) {
+      tokens.emplace_back("Q");
     } else if (call.name == "read" && call.first_arg == 0) {
       tokens.push_back(std::string(1, 'R').append(std::to_string(call.capacity)));
     } else if (call.name == "recvmsg" && call.first_arg == 0) {
@@ -128,6 +131,9 @@ struct BudgetCase {
   std::size_t writes_on_output;
   std::size_t reads;
   std::size_t writes_on_error;
+  // Standard input a terminal: one mode query per line read (8 elements and
+  // the reply, or the one line of a report).
+  std::size_t mode_queries;
   // Standard input a terminal: its mode.
   matris_test::TerminalSetting terminal = matris_test::TerminalSetting::Typing;
   // Standard input a message socket: its messages, all there before the start.
@@ -149,23 +155,24 @@ struct BudgetCase {
 //     8 lines of 2 bytes and the reply's LF, 17.
 //   a message socket: the redirected writes; reads: two receives per
 //     message, 2 for all 17 bytes in one, 18 for a message per line.
+//   at a console, in either mode, one mode query before each of the 9 lines.
 const BudgetCase budget_cases[] = {
-    {"FileToFile", StdinKind::File, StdoutKind::File, elements_and_empty_reply, 0, 45, 1, 0},
-    {"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, elements_and_empty_reply, 0, 45, 1, 0},
-    {"LongLinesFileToPipe", StdinKind::File, StdoutKind::Pipe, padded_elements_and_empty_reply(), 0, 45, 10, 0},
-    {"ConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 9, 0},
-    {"ConsoleToFile", StdinKind::Terminal, StdoutKind::File, elements_and_empty_reply, 0, 45, 9, 0},
-    {"KeyByKeyConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 17, 0,
+    {"FileToFile", StdinKind::File, StdoutKind::File, elements_and_empty_reply, 0, 45, 1, 0, 0},
+    {"PipeToPipe", StdinKind::Pipe, StdoutKind::Pipe, elements_and_empty_reply, 0, 45, 1, 0, 0},
+    {"LongLinesFileToPipe", StdinKind::File, StdoutKind::Pipe, padded_elements_and_empty_reply(), 0, 45, 10, 0, 0},
+    {"ConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 9, 0, 9},
+    {"ConsoleToFile", StdinKind::Terminal, StdoutKind::File, elements_and_empty_reply, 0, 45, 9, 0, 9},
+    {"KeyByKeyConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, elements_and_empty_reply, 0, 45, 17, 0, 9,
      matris_test::TerminalSetting::KeyByKey},
     // A bad first element: banner 13, empty line 1, heading 2, prompt 2, then
     // the report; redirected, the exit ends the open line (19), on the
     // console the input's L has ended it already (19).
     {"SequencedPacketOneMessageToPipe", StdinKind::SequencedPacketSocket, StdoutKind::Pipe, elements_and_empty_reply, 0,
-     45, 2, 0},
+     45, 2, 0, 0},
     {"DatagramMessagePerLineToPipe", StdinKind::DatagramSocket, StdoutKind::Pipe, elements_and_empty_reply, 0, 45, 18,
-     0, matris_test::TerminalSetting::Typing, Messages::OnePerLine},
-    {"ReportFileToFile", StdinKind::File, StdoutKind::File, {"abc"}, 1, 19, 1, 1},
-    {"ReportConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, {"abc"}, 1, 19, 1, 1},
+     0, 0, matris_test::TerminalSetting::Typing, Messages::OnePerLine},
+    {"ReportFileToFile", StdinKind::File, StdoutKind::File, {"abc"}, 1, 19, 1, 1, 0},
+    {"ReportConsoleToConsole", StdinKind::Terminal, StdoutKind::Terminal, {"abc"}, 1, 19, 1, 1, 1},
 };
 
 bool is_message_socket(StdinKind in) {
@@ -261,9 +268,11 @@ TEST_P(Budget, MakesExactlyTheRequestsOfItsRecords) {
   const std::vector<std::string> reads = {"R132", "R4096", "R1", "Mpeek65536", "Mtake65536"};
   EXPECT_EQ(count_of(expected, reads), c.reads);
   EXPECT_EQ(count_of(expected, {"E"}), c.writes_on_error);
+  EXPECT_EQ(count_of(expected, {"Q"}), c.mode_queries);
   EXPECT_EQ(joined(actual), joined(expected));
   EXPECT_EQ(count_of(actual, {"T", "L", "P"}), c.writes_on_output);
   EXPECT_EQ(count_of(actual, reads), c.reads);
+  EXPECT_EQ(count_of(actual, {"Q"}), c.mode_queries);
 
   // Every write request was taken whole.
   for (std::size_t i = first_write; i < run.calls.size(); ++i) {

@@ -14,6 +14,9 @@
 //          the 132-byte record or the 128-byte reply for the next request
 //   R1     a read request of one byte at a terminal not in canonical mode,
 //          whose lines the back end gathers itself
+//   Q      a mode query at a terminal (tcgetattr, ioctl TCGETS), made where a
+//          line begins there, so that a switch of the mode that another
+//          program made since the last line is seen
 //   Mpeek65536  a receive on a socket that keeps its messages apart, which
 //          looks at its next message without taking it (whether it fits the
 //          back end's 64 KiB, or is the empty one that ends the input)
@@ -42,10 +45,10 @@ enum class InputSource {
 };
 
 // The reads of the input lines, in turn: a terminal in canonical mode
-// delivers one line per read, one not in it a byte per read; redirected
-// input delivers 132 bytes per read, the last read the rest; a message
-// socket a message per two receives, the messages holding the lines'
-// bytes in turn with the lengths `message_lengths`.
+// delivers one line per read, one not in it a byte per read, each line after
+// one mode query; redirected input delivers 132 bytes per read, the last read
+// the rest; a message socket a message per two receives, the messages holding
+// the lines' bytes in turn with the lengths `message_lengths`.
 class Reads {
  public:
   Reads(InputSource source, const std::vector<std::size_t>& line_lengths,
@@ -56,10 +59,11 @@ class Reads {
     const std::size_t length = line_ < lengths_.size() ? lengths_[line_] : 0;
     ++line_;
     if (source_ == InputSource::Terminal) {
-      requests.emplace_back("R4096");
+      requests.insert(requests.end(), {"Q", "R4096"});
       return;
     }
     if (source_ == InputSource::KeyByKeyTerminal) {
+      requests.emplace_back("Q");
       requests.insert(requests.end(), length, "R1");
       return;
     }

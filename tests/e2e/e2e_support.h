@@ -91,6 +91,7 @@ inline std::string describe(const RunResult& r) {
   if (r.timed_out) d += "timed out; ";
   if (r.exited) d += "exit code " + std::to_string(r.exit_code);
   if (r.signaled) d += "killed by signal " + std::to_string(r.signal);
+  if (!r.early_ends.empty()) d += "; " + r.early_ends;
   return d;
 }
 
@@ -111,8 +112,8 @@ inline std::string element_prompt(std::size_t k) {
 // The run exited with `code`, having written exactly `out` and `err`.
 inline void expect_run(const RunResult& r, int code, const std::string& out, const std::string& err) {
   expect_exit(r, code);
-  EXPECT_EQ(r.out, out);
-  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.out, out) << describe(r);
+  EXPECT_EQ(r.err, err) << describe(r);
 }
 
 using Env = std::vector<std::pair<std::string, std::string>>;

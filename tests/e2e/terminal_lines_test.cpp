@@ -11,33 +11,10 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "terminal_support.h"
 
 namespace matris_e2e {
 namespace {
-
-// The line typed after the program's last line, and how the shell that reads
-// it after the program shows it.
-const std::string kAheadLine = "for-the-next-reader\n";
-const std::string kAheadShown = "got=for-the-next-reader\n";
-
-// `req` started by a shell on the same terminal, which then reads one line
-// and shows it: whatever the program left of its own lines would come first.
-RunRequest followed_by_shell(RunRequest req) {
-  req.command = {"/bin/sh", "-c", "\"$@\"; IFS= read -r line; echo \"got=$line\"", "sh"};
-  for (const std::string& word : program_command()) req.command.push_back(word);
-  return req;
-}
-
-// A line of `length` characters: `start` and blanks up to the `request`
-// that reads it, then the words of a rest that no reader may see.
-std::string long_line(const std::string& start, std::size_t request, std::size_t length) {
-  std::string line = start + std::string(request - start.size(), ' ') + "the-rest" + std::string(length, ' ');
-  return line.substr(0, length);
-}
-
-// Everything after the reference dialogue's pause message when its reply was
-// "echo ran" and the shell after the program read the line typed ahead.
-const std::string kAfterReply = kFullDialogueBeforeEnd + "ran\n" + kFinalLineEnd + kAheadShown;
 
 // After a line that overflows at the first element, the same.
 const std::string kAfterOverflow = kUpToFirstPrompt + "\r\n\r\n" + kAheadShown;
@@ -109,13 +86,6 @@ class ConsoleNotCanonical : public ::testing::TestWithParam<ModeCase> {
     return r;
   }
 };
-
-// Enter after each line.
-std::string entered(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\r";
-  return all;
-}
 
 // 1 and 2 typed as separate keys, then Enter: one line, 12. The program's
 // first read comes before any key (polling: a read that finds none).

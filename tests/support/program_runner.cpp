@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "bound_handles.h"
@@ -123,6 +124,8 @@ long peak_memory_of(pid_t pid) {
   return -1;
 }
 
+struct Capture;
+
 // Feeds the child its input and collects its output until it and every
 // stream have ended, or its time is up.
 class Pump {
@@ -139,9 +142,10 @@ class Pump {
   void next_chunk();
   bool message_input() const;
   bool chunk_due(const InputChunk& chunk) const;
+  bool child_ended() const;
   void drain_all();
   bool paced(const Fd& fd) const;
-  void drain_stream(Fd& fd, std::string& sink);
+  void drain_stream(Fd& fd, const Capture& capture);
   void reap();
   void on_stop(int status);
   void finish(int status);
@@ -249,19 +253,37 @@ void Pump::feed_input() {
   }
 }
 
+// A stream that reached its end while the started process still ran: how,
+// for the messages of a failed test (a terminal's master, for one, ends only
+// once no process holds its slave).
+std::string early_end(const char* name, ssize_t n, int error, std::size_t bytes) {
+  return std::string(name) + " ended while the run went on, after " + std::to_string(bytes) +
+         " bytes: " + (n == 0 ? std::string("a read gave 0") : std::string("a read failed: ") + std::strerror(error)) +
+         "\n";
+}
+
+// What drain reads and how it notes an end.
+struct Capture {
+  const char* name;
+  std::string& sink;
+  std::string& early_ends;  // takes the note of an end before the run's end
+  bool run_over;            // the started process has ended
+};
+
 // Reads what is there; closes `fd` at its end (or at EIO once the terminal's
 // slave side is gone).
-void drain(Fd& fd, std::string& sink) {
+void drain(Fd& fd, const Capture& capture) {
   char buffer[4096];
   while (fd.is_open()) {
     const ssize_t n = read(fd.get(), buffer, sizeof buffer);
     if (n > 0) {
-      sink.append(buffer, static_cast<std::size_t>(n));
+      capture.sink.append(buffer, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
       return;
     } else {
+      if (!capture.run_over) capture.early_ends += early_end(capture.name, n, errno, capture.sink.size());
       fd.reset();
     }
   }
@@ -284,17 +306,26 @@ bool Pump::paced(const Fd& fd) const {
          (&fd == &b_.stderr_reader && request_.err == StderrKind::FullNonBlockingPipe);
 }
 
-void Pump::drain_stream(Fd& fd, std::string& sink) {
-  if (!paced(fd)) return drain(fd, sink);
+void Pump::drain_stream(Fd& fd, const Capture& capture) {
+  if (!paced(fd)) return drain(fd, capture);
   if (!fd.is_open() || Clock::now() < next_bite_) return;
-  take_bite(fd, sink);
+  take_bite(fd, capture.sink);
   next_bite_ = Clock::now() + kBitePause;
 }
 
+// Whether the started process has ended: reaped, or its pidfd says so (a
+// kernel without pidfds: taken as ended, so that no end is noted early).
+bool Pump::child_ended() const {
+  if (reaped_ || !exit_fd_.is_open()) return true;
+  pollfd entry{exit_fd_.get(), POLLIN, 0};
+  return poll(&entry, 1, 0) > 0;
+}
+
 void Pump::drain_all() {
-  drain_stream(b_.stdout_reader, result_.out);
-  drain(b_.stdin_master, result_.stdin_terminal);
-  drain_stream(b_.stderr_reader, result_.err);
+  const bool ended = child_ended();
+  drain_stream(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, ended});
+  drain(b_.stdin_master, {"standard input's terminal", result_.stdin_terminal, result_.early_ends, ended});
+  drain_stream(b_.stderr_reader, {"standard error", result_.err, result_.early_ends, ended});
 }
 
 void Pump::on_stop(int status) {
@@ -342,8 +373,8 @@ void Pump::reap_killed() {
       finish(status);
     }
   }
-  drain(b_.stdout_reader, result_.out);
-  drain(b_.stderr_reader, result_.err);
+  drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, true});
+  drain(b_.stderr_reader, {"standard error", result_.err, result_.early_ends, true});
 }
 
 // Done when the child is gone and every stream has reached its end (a
@@ -357,7 +388,7 @@ bool Pump::done() {
   if (request_.out == StdoutKind::DatagramSocket && b_.stdout_reader.is_open()) {
     // A datagram socket shows no end; once the program has ended, all it
     // and what it waited for wrote is there.
-    drain(b_.stdout_reader, result_.out);
+    drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, true});
     b_.stdout_reader.reset();
   }
   if (!b_.stdout_reader.is_open() && !b_.stderr_reader.is_open() && !b_.stdin_master.is_open()) return true;

@@ -153,6 +153,9 @@ struct RunResult {
   double seconds = 0;         // from the start of the process to its reaped end
   long peak_memory_kib = -1;  // with RunRequest::peak_memory: VmHWM at the exit
   std::string setup_error;    // the runner itself failed; the run did not happen
+  // How a stream reached its end before the started process had ended, one
+  // line each: output that may be missing from the captured bytes.
+  std::string early_ends;
   // What the runner put in a FullNonBlockingPipe before the start; that
   // stream's bytes begin with it.
   std::string filler;

@@ -24,4 +24,6 @@ std::int32_t read_descriptor(int fd, std::uint8_t* buffer, std::int32_t capacity
   return read_retried(fd, [=] { return read(fd, buffer, static_cast<std::size_t>(capacity)); });
 }
 
+bool read_terminal_mode(int fd, termios& mode) { return tcgetattr(fd, &mode) == 0; }
+
 }  // namespace platform::posix

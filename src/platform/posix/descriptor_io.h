@@ -1,11 +1,13 @@
 // Transfers on a descriptor of the POSIX back end, whatever the caller made
 // of it: interrupted calls are made again, and a non-blocking descriptor is
-// waited for.
+// waited for; and the mode of a terminal. The calls the terminal's line
+// gathering makes (terminal_input.cpp) are these alone.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <sys/types.h>
+#include <termios.h>
 
 namespace platform::posix {
 
@@ -38,5 +40,9 @@ std::int32_t read_retried(int fd, ReadCall read_call) {
 // One read of at most `capacity` bytes: the bytes delivered, 0 at the end,
 // -1 when the read failed.
 std::int32_t read_descriptor(int fd, std::uint8_t* buffer, std::int32_t capacity);
+
+// The terminal mode of `fd` into `mode`; false when `fd` is no terminal or
+// no longer answers (a terminal that hung up).
+bool read_terminal_mode(int fd, termios& mode);
 
 }  // namespace platform::posix

@@ -110,7 +110,8 @@ HandleKind classify_handle(StdHandle handle) {
       way = way_of_stream(handle, info);
     } else if (handle == StdHandle::Input && posix::learn_terminal_input()) {
       // Only a usable character device on standard input is asked whether
-      // it is a terminal: once, here, so that no read has to ask again.
+      // it is a terminal: once, here, so that no read has to ask whether it
+      // is one (a terminal's reads ask only its mode, where a line begins).
       kind = HandleKind::Terminal;
       way = ReadWay::TerminalLines;
     }

@@ -3,7 +3,6 @@
 #include "platform/posix/terminal_input.h"
 
 #include <cstring>
-#include <termios.h>
 
 #include "platform/posix/descriptor_io.h"
 #include "platform/posix/held_bytes.h"
@@ -26,8 +25,8 @@ enum class LineMaker { System, Program };
 // Whether a read waits for a byte (MIN above 0) or may return without one.
 enum class ByteWait { UntilOne, MayReturnNone };
 
-// The terminal's line discipline as start-up found it, or as a read since
-// showed it to be.
+// The terminal's line discipline as it was when the current line began at
+// the terminal, or as a read since showed it to be.
 struct LineDiscipline {
   LineMaker line_maker = LineMaker::System;
   ByteWait byte_wait = ByteWait::UntilOne;
@@ -129,16 +128,16 @@ bool is_one_ended_line(std::int32_t count) {
 // A read in canonical mode brought `count` bytes that are no one ended
 // line: more behind an LF, or no line end at all. In canonical mode that is
 // an LF quoted into the line (Ctrl+V) or a line that the end-of-file key
-// ended; or else another program took the terminal out of canonical mode,
-// and the read brought lines pasted at once or keys as they came. The
-// terminal is asked which, this once: out of it, the bytes the read brought
-// are gathered into lines first, and from then on the lines are gathered
-// here. A terminal that no longer answers is taken as out of it, and a read
-// that returns without a byte is then waited for.
+// ended; or else another program took the terminal out of canonical mode
+// while the read waited, and the read brought lines pasted at once or keys
+// as they came. The terminal is asked which: out of it, the bytes the read
+// brought are gathered into lines first, before the terminal is read again.
+// A terminal that no longer answers is taken as out of it, and a read that
+// returns without a byte is then waited for.
 std::int32_t take_lines_brought(std::int32_t count) {
   termios mode{};
   discipline =
-      tcgetattr(0, &mode) == 0 ? discipline_of(mode) : LineDiscipline{LineMaker::Program, ByteWait::MayReturnNone};
+      read_terminal_mode(0, mode) ? discipline_of(mode) : LineDiscipline{LineMaker::Program, ByteWait::MayReturnNone};
   if (discipline.line_maker == LineMaker::System) return end_system_line(count);
   std::memcpy(brought_ahead.bytes, held_line.bytes, static_cast<std::size_t>(count));
   brought_ahead.next = 0;
@@ -149,24 +148,37 @@ std::int32_t take_lines_brought(std::int32_t count) {
 // Canonical mode: one read takes a line, ended by LF, by an end-of-line
 // character, or by the end-of-file key (no byte); CR LF ends it.
 std::int32_t take_system_line() {
+  held_line.lf_ends_last_line = false;  // the system made the last line end
   std::int32_t n = read_descriptor(0, held_line.bytes, longest_line);
   if (n <= 0) return n;
   return is_one_ended_line(n) ? end_system_line(n) : take_lines_brought(n);
+}
+
+// The next line: gathered from what a read brought ahead while that lasts;
+// a line that begins at the terminal is read by the rules of the mode the
+// terminal is in then, asked once here, so that a switch that another
+// program made since the last line is seen either way. A terminal that no
+// longer answers keeps the rules of the last line; its read tells the end.
+std::int32_t take_next_line() {
+  if (brought_ahead.next < brought_ahead.end) return take_gathered_line();
+  termios mode{};
+  if (read_terminal_mode(0, mode)) discipline = discipline_of(mode);
+  return discipline.line_maker == LineMaker::System ? take_system_line() : take_gathered_line();
 }
 
 }  // namespace
 
 bool learn_terminal_input() {
   termios mode{};
-  if (tcgetattr(0, &mode) != 0) return false;
+  if (!read_terminal_mode(0, mode)) return false;
   discipline = discipline_of(mode);
+  held_line = HeldLine{};
+  brought_ahead = BroughtAhead{};
   return true;
 }
 
 std::int32_t read_terminal(std::uint8_t* buffer, std::int32_t capacity) {
-  return hand_out_held(held_line.bytes, held_line.next, held_line.end, buffer, capacity, [] {
-    return discipline.line_maker == LineMaker::System ? take_system_line() : take_gathered_line();
-  });
+  return hand_out_held(held_line.bytes, held_line.next, held_line.end, buffer, capacity, take_next_line);
 }
 
 }  // namespace platform::posix
