@@ -19,11 +19,20 @@ namespace {
 // The longest message the program holds.
 constexpr std::size_t kLongestMessage = 65536;
 
+// "1" and `blanks` blanks (made in place: GCC 12's optimiser warns wrongly
+// of overlapping copies in a literal added before a string).
+std::string one_then_blanks(std::size_t blanks) {
+  std::string text(blanks + 1, ' ');
+  text[0] = '1';
+  return text;
+}
+
 // A message of `size` bytes: the first element and blanks, then the other
 // seven and the reply "echo ran" at its very end, each line ended by LF.
 std::string message_of_size(std::size_t size) {
-  const std::string rest = "\n" + typed({"2", "3", "4", "5", "6", "7", "8", "echo ran"});
-  return "1" + std::string(size - 1 - rest.size(), ' ') + rest;
+  std::string rest = "\n";
+  rest += typed({"2", "3", "4", "5", "6", "7", "8", "echo ran"});
+  return one_then_blanks(size - 1 - rest.size()) + rest;
 }
 
 // What the dialogue shows when the reply was "echo ran".
@@ -54,13 +63,13 @@ TEST_P(PosixMessageSocketInput, ReadsAsAStream) {
 }
 
 // The whole input in one message, its first line longer than a record.
-std::vector<InputChunk> one_message() { return input_of("1" + std::string(200, ' ') + "\n2\n3\n4\n5\n6\n7\n8\n\n"); }
+std::vector<InputChunk> one_message() { return input_of(one_then_blanks(200) + "\n2\n3\n4\n5\n6\n7\n8\n\n"); }
 
 // Messages that end inside lines, the first longer than a record, one line
 // across records and messages, some sent only once the program waits for
 // them.
 std::vector<InputChunk> several_messages() {
-  return {InputChunk{"1" + std::string(200, ' ') + "\n2\n3", ""}, InputChunk{"\n4\n5\n", ""},
+  return {InputChunk{one_then_blanks(200) + "\n2\n3", ""}, InputChunk{"\n4\n5\n", ""},
           InputChunk{"6\n7", kSecondMatrixHeading}, InputChunk{"\n8\n", "", 100}, InputChunk{"echo ran\n", kPauseText}};
 }
 

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "bound_handles.h"
@@ -34,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFirstBiteAfter = std::chrono::milliseconds(100);
 constexpr auto kBitePause = std::chrono::milliseconds(1);
 constexpr std::size_t kBite = 256;
+
+// The run over: no end read from now on is early.
+bool over() { return true; }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -267,7 +271,8 @@ struct Capture {
   const char* name;
   std::string& sink;
   std::string& early_ends;  // takes the note of an end before the run's end
-  bool run_over;            // the started process has ended
+  // Whether the started process has ended, asked once an end is read.
+  std::function<bool()> run_over;
 };
 
 // Reads what is there; closes `fd` at its end (or at EIO once the terminal's
@@ -283,7 +288,7 @@ void drain(Fd& fd, const Capture& capture) {
     } else if (n < 0 && errno == EAGAIN) {
       return;
     } else {
-      if (!capture.run_over) capture.early_ends += early_end(capture.name, n, errno, capture.sink.size());
+      if (!capture.run_over()) capture.early_ends += early_end(capture.name, n, errno, capture.sink.size());
       fd.reset();
     }
   }
@@ -313,16 +318,31 @@ void Pump::drain_stream(Fd& fd, const Capture& capture) {
   next_bite_ = Clock::now() + kBitePause;
 }
 
-// Whether the started process has ended: reaped, or its pidfd says so (a
-// kernel without pidfds: taken as ended, so that no end is noted early).
+// Whether the process `pid`, not reaped yet, is on its way out: the kernel
+// marks it exiting (PF_EXITING in the flags of /proc/<pid>/stat) before it
+// closes its descriptors, and its pidfd turns readable only after that.
+bool exiting(pid_t pid) {
+  constexpr unsigned long kExitingFlag = 0x4;
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string skipped;
+  for (int field = 3; field < 9; ++field) fields >> skipped;  // state to tpgid
+  unsigned long flags = 0;
+  return fields >> flags && (flags & kExitingFlag) != 0;
+}
+
+// Whether the started process has ended or is ending: reaped, its pidfd
+// readable, or exiting, so that the streams its exit closes are not taken
+// as ended before it (a kernel without pidfds: taken as ended, so that no
+// end is noted early).
 bool Pump::child_ended() const {
   if (reaped_ || !exit_fd_.is_open()) return true;
   pollfd entry{exit_fd_.get(), POLLIN, 0};
-  return poll(&entry, 1, 0) > 0;
+  return poll(&entry, 1, 0) > 0 || exiting(pid_);
 }
 
 void Pump::drain_all() {
-  const bool ended = child_ended();
+  const auto ended = [this] { return child_ended(); };
   drain_stream(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, ended});
   drain(b_.stdin_master, {"standard input's terminal", result_.stdin_terminal, result_.early_ends, ended});
   drain_stream(b_.stderr_reader, {"standard error", result_.err, result_.early_ends, ended});
@@ -373,8 +393,8 @@ void Pump::reap_killed() {
       finish(status);
     }
   }
-  drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, true});
-  drain(b_.stderr_reader, {"standard error", result_.err, result_.early_ends, true});
+  drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, over});
+  drain(b_.stderr_reader, {"standard error", result_.err, result_.early_ends, over});
 }
 
 // Done when the child is gone and every stream has reached its end (a
@@ -388,7 +408,7 @@ bool Pump::done() {
   if (request_.out == StdoutKind::DatagramSocket && b_.stdout_reader.is_open()) {
     // A datagram socket shows no end; once the program has ended, all it
     // and what it waited for wrote is there.
-    drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, true});
+    drain(b_.stdout_reader, {"standard output", result_.out, result_.early_ends, over});
     b_.stdout_reader.reset();
   }
   if (!b_.stdout_reader.is_open() && !b_.stderr_reader.is_open() && !b_.stdin_master.is_open()) return true;
