@@ -131,7 +131,8 @@ if(MATRIS_MINGW_CXX AND MATRIS_WINE AND MATRIS_WINESERVER AND TARGET matris_e2e_
     windows_launched_handles "Windows/WindowsLaunchedHandles.*:WindowsMessagePipe.*"
     windows_handle_combinations "Windows/WindowsHandleCombinations.*"
     windows_parent_handles
-      "Windows/WindowsCommandHandles.*:WindowsDetachedCommand.*:Windows/WindowsLateClient.*:Windows/WindowsStdoutAndStderrOnOneFile.*")
+      "Windows/WindowsCommandHandles.*:WindowsDetachedCommand.*:Windows/WindowsStdoutAndStderrOnOneFile.*"
+    windows_late_client "Windows/WindowsLateClient.*")
   set(named "")
   foreach(part IN LISTS windows_entries)
     if(part MATCHES "^windows_")

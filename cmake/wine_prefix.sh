@@ -63,8 +63,10 @@ remove_wine_prefix() {
   rm -f "$1"
 }
 
-# A wineserver kept running while the runs last makes every start quicker;
-# it ends by itself a minute after its last program, should the removal
+# A wineserver kept running while the runs last makes every start quicker
+# (a start that must bring up a server and the prefix's services takes a
+# second or two more); it ends by itself ten minutes after its last program,
+# longer than any wait between two runs of the tests, should the removal
 # never come (an interrupted run). It holds none of the caller's descriptors,
 # which would keep CTest waiting for it. $started is the time the prefix was
 # begun, in seconds.
@@ -81,5 +83,5 @@ make_wine_prefix() {
     exit 1
   fi
   wineserver -w
-  wineserver -p60 </dev/null >/dev/null 2>&1
+  wineserver -p600 </dev/null >/dev/null 2>&1
 }

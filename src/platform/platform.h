@@ -61,10 +61,11 @@ struct ReadResult {
 // key after some characters); a line longer than the request leaves its rest
 // for the next ones, which get it without waiting for more typing, and no
 // line typed after it is taken from the console before it is asked for. A
-// terminal that does not deliver lines itself (not in canonical mode) is
-// read as one in line mode: a CR or an LF ends the line as Enter does (the
-// LF of a CR LF pair belongs to the line end before it), every other byte,
-// 0x04 included, is a character of the line, and its mode is never changed.
+// terminal that does not deliver lines itself (not in canonical mode; on
+// Windows a console whose line input is off) is read as one in line mode: a
+// CR or an LF ends the line as Enter does (the LF of a CR LF pair belongs to
+// the line end before it), every other byte, 0x04 included, is a character
+// of the line, and its mode is never changed.
 // On a socket that keeps its messages apart, each message is taken whole
 // and its bytes go to the requests in turn, as a byte stream's would; an
 // empty message is the end of the input, and a message longer than the back

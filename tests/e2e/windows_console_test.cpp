@@ -25,34 +25,7 @@ using matris_test::PrintTo;
 // ---------------------------------------------------------------------------
 // The dialogue at Wine's console, through a pseudo-terminal. Wine's console
 // echoes what is typed and draws with escape sequences of its own, so the
-// test compares the text that shows: escape sequences, CRs and the blanks at
-// the end of a line removed.
-
-std::string visible_text(const std::string& bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char ch = bytes[i];
-    if (ch == '\x1b' && i + 1 < bytes.size()) {
-      const char kind = bytes[++i];
-      if (kind == '[') {  // CSI: parameters up to a final byte from @ to ~
-        while (i + 1 < bytes.size() && !(bytes[i + 1] >= '@' && bytes[i + 1] <= '~')) ++i;
-        ++i;
-      } else if (kind == ']') {  // OSC: up to BEL or ESC backslash
-        while (i + 1 < bytes.size() && bytes[i + 1] != '\x07' && bytes[i + 1] != '\x1b') ++i;
-        ++i;
-        if (i < bytes.size() && bytes[i] == '\x1b') ++i;
-      }
-      continue;
-    }
-    // Wine draws a line from its screen buffer, where trailing blanks
-    // cannot be told from empty cells: it leaves them out.
-    if (ch == '\n') {
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-    }
-    if (ch != '\r') text += ch;
-  }
-  return text;
-}
+// test compares the text that shows (visible_text).
 
 // Wine's console echoes a control character as a caret and a letter (Ctrl+Z
 // as ^Z) and draws a line in rows of 80 columns (the pseudo-terminal has no

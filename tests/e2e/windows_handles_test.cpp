@@ -16,10 +16,6 @@
 
 #include "windows_support.h"
 
-#ifndef MATRIS_DEFAULT_PROGRAM
-#define MATRIS_DEFAULT_PROGRAM ""
-#endif
-
 namespace matris_e2e {
 namespace {
 
@@ -325,8 +321,8 @@ class WindowsCopiedProgram : public UnderWine<SameAsLinuxCase> {};
 
 TEST_P(WindowsCopiedProgram, RunsAsTheLinuxProgramDoes) {
   const SameAsLinuxCase& c = GetParam();
-  const std::string linux_program = MATRIS_DEFAULT_PROGRAM;
-  ASSERT_FALSE(linux_program.empty()) << "the tests were built without the Linux program";
+  const std::string native_program = linux_program();
+  ASSERT_FALSE(native_program.empty()) << "the tests were built without the Linux program";
   TempDir elsewhere;
   const std::string copy = elsewhere.file("matris.exe");
   fs::copy_file(program_command().back(), copy);
@@ -344,7 +340,7 @@ TEST_P(WindowsCopiedProgram, RunsAsTheLinuxProgramDoes) {
     req.in = a.in;
     req.out = a.out;
     req.input = input_of(c.input);
-    req.command = {linux_program};
+    req.command = {native_program};
     RunResult on_linux = run_matris(req);
     req.command = windows_command;
     RunResult on_wine = run_matris(req);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -16,7 +17,15 @@
 
 #include "e2e_support.h"
 
+#ifndef MATRIS_DEFAULT_PROGRAM
+#define MATRIS_DEFAULT_PROGRAM ""
+#endif
+
 namespace matris_e2e {
+
+// The Linux program of this build, which the Windows tests compare
+// matris.exe with; empty when the tests were built without it.
+inline std::string linux_program() { return MATRIS_DEFAULT_PROGRAM; }
 
 // A test of matris.exe over a table of cases, skipped where Wine does not
 // run the program.
@@ -67,6 +76,35 @@ inline RunRequest console_request(const TempDir& dir, const std::vector<std::str
   req.terminal = TerminalSetting::Raw;
   for (const std::string& line : typed_lines) req.input.push_back(InputChunk{line + "\r", ""});
   return req;
+}
+
+// What Wine's console shows of `bytes`: the text without its escape
+// sequences, CRs and the blanks at the end of a line. Wine's console draws
+// with escape sequences of its own, and draws a line from its screen
+// buffer, where trailing blanks cannot be told from empty cells: it leaves
+// them out.
+inline std::string visible_text(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch == '\x1b' && i + 1 < bytes.size()) {
+      const char kind = bytes[++i];
+      if (kind == '[') {  // CSI: parameters up to a final byte from @ to ~
+        while (i + 1 < bytes.size() && !(bytes[i + 1] >= '@' && bytes[i + 1] <= '~')) ++i;
+        ++i;
+      } else if (kind == ']') {  // OSC: up to BEL or ESC backslash
+        while (i + 1 < bytes.size() && bytes[i + 1] != '\x07' && bytes[i + 1] != '\x1b') ++i;
+        ++i;
+        if (i < bytes.size() && bytes[i] == '\x1b') ++i;
+      }
+      continue;
+    }
+    if (ch == '\n') {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
+    if (ch != '\r') text += ch;
+  }
+  return text;
 }
 
 // `text` and Enter typed once the pause message shows.

@@ -49,8 +49,8 @@ std::vector<Answer> of_type(DWORD type) {
 
 Answer file_mode(ULONG mode) { return {.call = Call::NtQueryInformationFile, .returns = 0, .value = mode}; }
 
-std::vector<Answer> console() {
-  return join({of_type(FILE_TYPE_CHAR), {{.call = Call::GetConsoleMode, .value = ENABLE_LINE_INPUT}}});
+std::vector<Answer> console(DWORD mode = ENABLE_LINE_INPUT) {
+  return join({of_type(FILE_TYPE_CHAR), {{.call = Call::GetConsoleMode, .value = mode}}});
 }
 
 std::vector<Answer> disk(ULONG mode) { return join({of_type(FILE_TYPE_DISK), {file_mode(mode)}}); }
@@ -77,6 +77,19 @@ std::vector<Answer> becomes_overlapped(DWORD pointer) {
           {.call = Call::SetFilePointerEx, .value = pointer},
           {.call = Call::CreateEventA, .returns = event_value}};
 }
+
+// A console whose line input is off hands over `typed` one key per read,
+// each read asked for one byte.
+std::vector<Answer> keys(std::string_view typed) {
+  std::vector<Answer> answers;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    answers.push_back({.call = Call::ReadFile, .bytes = typed.substr(i, 1), .offered = 1, .offset = no_overlapped});
+  }
+  return answers;
+}
+
+// The console's mode asked again where a line begins.
+Answer mode_asked(DWORD mode) { return {.call = Call::GetConsoleMode, .value = mode}; }
 
 // Standard output and standard error on one file opened for overlapped I/O:
 // both classified; "ab" written on standard output at the file pointer 0;
@@ -152,6 +165,23 @@ struct Case {
   // (its answers follow the first's classification in `answers`).
   std::optional<StdHandle> second = std::nullopt;
 };
+
+// A line of 4100 characters and Enter, typed at a console without line
+// input; what the reads of 256 bytes deliver of it: its first 4095
+// characters and CR LF.
+std::string_view typed_long_line() {
+  static const std::string typed = std::string(4100, 'x') + "\r";
+  return typed;
+}
+
+std::vector<Step> long_line_reads() {
+  static const std::string delivered = std::string(4095, 'x') + "\r\n";
+  std::vector<Step> steps;
+  for (std::size_t at = 0; at < delivered.size(); at += 256) {
+    steps.push_back(read(256, ReadOutcome::Delivered, std::string_view(delivered).substr(at, 256)));
+  }
+  return steps;
+}
 
 // Wine shows none of the behaviours marked "Wine does not show it"; each
 // rests on the Microsoft page it names.
@@ -524,6 +554,108 @@ const Case cases[] = {
             {.call = Call::ReadFile, .returns = FALSE, .error = ERROR_OPERATION_ABORTED},
             pause(2000 / 300 + 1)}}),
      {read(132, ReadOutcome::Aborted), read(132, ReadOutcome::Aborted)}},
+
+    // --- A console whose line input is off: the back end makes its lines.
+    {"ConsoleWithoutLineInputGivesOneLinePerRead",
+     "High-Level Console Input and Output Functions: with line input disabled a read returns once a character "
+     "is there, with all that are (Wine shows it), and unread characters stay for the next read: one key per "
+     "read, CR for Enter, the mode asked again where a later line begins",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(ENABLE_PROCESSED_INPUT), keys("12\r"), {mode_asked(ENABLE_PROCESSED_INPUT)}, keys("34\r")}),
+     {read(132, ReadOutcome::Delivered, "12\r\n"), read(132, ReadOutcome::Delivered, "34\r\n")}},
+    {"GatheredLineLongerThanARead",
+     "the rest of a line longer than the read comes with the next reads, before any key is read",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0), keys("abcde\r")}),
+     {read(3, ReadOutcome::Delivered, "abc"), read(3, ReadOutcome::Delivered, "de\r"),
+      read(3, ReadOutcome::Delivered, "\n")}},
+    {"CrLfIsOneLineEndAndLfAloneEndsALine",
+     "the LF right after a CR belongs to the line end before it; an LF alone (Ctrl+J) ends a line",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0),
+           keys("1\r"),
+           {mode_asked(0)},
+           keys("\n2\n"),
+           {mode_asked(0)},
+           keys("\n"),
+           {mode_asked(0)},
+           keys("3\r")}),
+     {read(132, ReadOutcome::Delivered, "1\r\n"), read(132, ReadOutcome::Delivered, "2\r\n"),
+      read(132, ReadOutcome::Delivered, "\r\n"), read(132, ReadOutcome::Delivered, "3\r\n")}},
+    {"CtrlZAndCtrlCAreCharactersOfTheLine",
+     "SetConsoleMode (consoleapi.h): without ENABLE_PROCESSED_INPUT Ctrl+C is in the input buffer, and without "
+     "line input Ctrl+Z is a character as any: the record reader's rules decide",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0), keys("\x1a\r"), {mode_asked(0)}, keys("1\x03\r")}),
+     {read(132, ReadOutcome::Delivered, "\x1a\r\n"), read(132, ReadOutcome::Delivered, "1\x03\r\n")}},
+    {"LineInputSwitchedOnAndOffBetweenLines",
+     "GetConsoleMode (consoleapi.h) where each line begins: another program switching the console's line "
+     "input between two lines is seen at the next",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0),
+           keys("1\r"),
+           {mode_asked(ENABLE_LINE_INPUT),
+            {.call = Call::ReadFile, .bytes = "23\r\n", .offered = 132, .offset = no_overlapped},
+            mode_asked(0)},
+           keys("4\r")}),
+     {read(132, ReadOutcome::Delivered, "1\r\n"), read(132, ReadOutcome::Delivered, "23\r\n"),
+      read(132, ReadOutcome::Delivered, "4\r\n")}},
+    {"LineInputSwitchedOffAfterTheFirstLine",
+     "as above, a console that made its first line itself and then no longer edits lines",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(),
+           {{.call = Call::ReadFile, .bytes = "1\r\n", .offered = 132, .offset = no_overlapped}, mode_asked(0)},
+           keys("2\r")}),
+     {read(132, ReadOutcome::Delivered, "1\r\n"), read(132, ReadOutcome::Delivered, "2\r\n")}},
+    {"ConsoleModeNoLongerAnswered",
+     "GetConsoleMode (consoleapi.h) failing where a line begins: the mode last known stays",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0),
+           keys("1\r"),
+           {{.call = Call::GetConsoleMode, .returns = FALSE, .error = ERROR_INVALID_HANDLE}},
+           keys("2\r")}),
+     {read(132, ReadOutcome::Delivered, "1\r\n"), read(132, ReadOutcome::Delivered, "2\r\n")}},
+    {"CtrlCInTheMiddleOfAGatheredLine",
+     "CTRL+C and CTRL+BREAK Signals: a read cut short by Ctrl+C (ERROR_OPERATION_ABORTED, Wine does not show "
+     "it) is made again after a pause, the keys of the line so far kept",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(ENABLE_PROCESSED_INPUT),
+           keys("1"),
+           {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_OPERATION_ABORTED, .offered = 1}, pause(1)},
+           keys("2\r")}),
+     {read(132, ReadOutcome::Delivered, "12\r\n")}},
+    {"ReadWithoutAKeyAtALinesStartEndsTheInput",
+     "ReadFile (fileapi.h) returning TRUE with no byte at a console (Wine: Ctrl+C on its raw terminal): the end "
+     "of the input where a line begins",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0), {{.call = Call::ReadFile, .offered = 1, .offset = no_overlapped}}}),
+     {read(132, ReadOutcome::EndOfFile)}},
+    {"ReadWithoutAKeyInTheMiddleOfALineFailsIt",
+     "as above, in the middle of a line: the line is lost and the request fails, as the POSIX back end fails a "
+     "terminal's line that was never ended",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0), keys("12"), {{.call = Call::ReadFile, .offered = 1, .offset = no_overlapped}}}),
+     {read(132, ReadOutcome::Failed)}},
+    {"FailedReadInTheMiddleOfALine",
+     "ReadFile (fileapi.h) failing in the middle of a gathered line: the request fails",
+     StdHandle::Input,
+     HandleKind::Terminal,
+     join({console(0), keys("1"), {{.call = Call::ReadFile, .returns = FALSE, .error = ERROR_INVALID_HANDLE}}}),
+     {read(132, ReadOutcome::Failed)}},
+    {"GatheredLineAsLongAsTheLongest",
+     "characters past the longest line (4095, as a terminal's) are dropped, their keys still read; the line "
+     "ends with CR LF",
+     StdHandle::Input, HandleKind::Terminal, join({console(0), keys(typed_long_line())}), long_line_reads()},
 
     // --- FILE_FLAG_NO_BUFFERING.
     {"UnbufferedDiskFileInput",

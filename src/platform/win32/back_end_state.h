@@ -26,15 +26,20 @@ struct TransferRoutine {
 
 struct FilePosition;
 
+// Who makes a console's lines: the console itself while its line input is
+// on (ENABLE_LINE_INPUT), the back end while it is off (console_routine).
+enum class LineMaker { Console, BackEnd };
+
 // What the transfers on one standard handle go by, set by classify_handle
 // before the first of them; `routine` is replaced once at most, by a disk
 // file found to be opened for overlapped I/O.
 struct HandleState {
-  HANDLE handle = nullptr;                   // the system's handle; null or invalid when there is none
-  const TransferRoutine* routine = nullptr;  // the routine of its kind
-  const IoModeCalls* io_mode = nullptr;      // a pipe's calls: plain for an end not opened for overlapped I/O
-  DWORD piece_limit = 0;                     // a non-blocking pipe: the most one write can take (0: no limit)
-  FilePosition* position = nullptr;          // an overlapped disk file: where its next transfer starts
+  HANDLE handle = nullptr;                    // the system's handle; null or invalid when there is none
+  const TransferRoutine* routine = nullptr;   // the routine of its kind
+  const IoModeCalls* io_mode = nullptr;       // a pipe's calls: plain for an end not opened for overlapped I/O
+  DWORD piece_limit = 0;                      // a non-blocking pipe: the most one write can take (0: no limit)
+  FilePosition* position = nullptr;           // an overlapped disk file: where its next transfer starts
+  LineMaker line_maker = LineMaker::Console;  // a console: who makes its lines, as it was last asked
 };
 
 // The state of `handle`; one that was never classified is used as one that

@@ -99,7 +99,10 @@ HandleKind classify_handle(StdHandle handle) {
     default: return HandleKind::OtherDevice;
   }
   DWORD mode = 0;
-  return win32::os::get_console_mode(state.handle, &mode) != 0 ? HandleKind::Terminal : HandleKind::OtherDevice;
+  if (win32::os::get_console_mode(state.handle, &mode) == 0) return HandleKind::OtherDevice;
+  state.routine = &win32::console_routine;
+  state.line_maker = win32::line_maker_of(mode);
+  return HandleKind::Terminal;
 }
 
 }  // namespace platform

@@ -8,12 +8,34 @@
 
 namespace platform::win32 {
 
-// A console, another character device, or a handle that cannot be told:
+// A character device that is no console, or a handle that cannot be told:
 // plain calls. Ctrl+C during a console read makes it fail with
 // ERROR_OPERATION_ABORTED, once per key press, while the default handler
 // ends the process on another thread; the read returns that after a pause,
 // so that a console that keeps answering it is not asked without rest.
 extern const TransferRoutine device_routine;
+
+// A console (console_input.cpp): one typed line per read, as a console in
+// line mode delivers it. While the console's line input is on, it makes the
+// line: a read is device_routine's. While it is off, the console hands over
+// every key typed so far: the routine gathers the line itself, one key per
+// call, so that no key typed after the line's end leaves the console (keys
+// typed ahead stay for the next read and for the next reader). CR or LF
+// ends a line as Enter does, and the LF right after a CR belongs to the
+// line end before it; the line is delivered with CR LF, its rest kept for
+// the next reads when it is longer than a read. Every other key, Ctrl+Z and
+// Ctrl+C included when the console hands them over, is a character of the
+// line; characters past the longest line are dropped. A read cut short by
+// Ctrl+C (ERROR_OPERATION_ABORTED) is made again after a pause, the line so
+// far kept; a read that ends without a key ends the input at the start of a
+// line and fails the request in the middle of one, which is lost. The
+// console's mode, learnt at the classification for the first line, is asked
+// again where each later line begins, so that a switch between lines is
+// seen; the mode is never changed. Writes are device_routine's.
+extern const TransferRoutine console_routine;
+
+// Who makes the lines of a console in `mode` (GetConsoleMode's).
+LineMaker line_maker_of(DWORD mode);
 
 // A disk file (not opened with FILE_FLAG_NO_BUFFERING, see
 // unbuffered_disk_routine): plain calls, which move its file pointer. A

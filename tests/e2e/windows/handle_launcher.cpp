@@ -25,6 +25,9 @@
 //                         and disconnects the pipe
 //         empty-message-pipe a named pipe end in message mode, whose first
 //                         message is an empty one; then as message-pipe
+//         console-without-line-input the launcher's own console, whose
+//                         line input (and with it echo) the launcher turns
+//                         off before the start (SetConsoleMode)
 //         plain-file      stdin.txt, opened without FILE_FLAG_OVERLAPPED
 //         late-client-pipe the server end of a named pipe, handed over
 //                         before its client connects: the launcher opens
@@ -120,6 +123,7 @@ enum class Mode {
   PolledNowaitPipe,
   DisconnectingPipe,
   EmptyMessagePipe,
+  ConsoleWithoutLineInput,
   OverlappedFile,
   HeaderFile,
   ExistingFile,
@@ -150,6 +154,7 @@ Mode mode_of(const char* text) {
                                {"polled-nowait-pipe", Mode::PolledNowaitPipe},
                                {"disconnecting-pipe", Mode::DisconnectingPipe},
                                {"empty-message-pipe", Mode::EmptyMessagePipe},
+                               {"console-without-line-input", Mode::ConsoleWithoutLineInput},
                                {"overlapped-file", Mode::OverlappedFile},
                                {"header-file", Mode::HeaderFile},
                                {"existing-file", Mode::ExistingFile},
@@ -482,9 +487,22 @@ HANDLE program_pipe_end(bool program_reads, Mode mode, Pipe& pipe) {
   return pipe.program_end;
 }
 
+// The launcher's console with line input and echo turned off, as a parent
+// that reads keys one by one leaves it.
+HANDLE console_without_line_input() {
+  HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode) ||
+      !SetConsoleMode(console, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return console;
+}
+
 // The program's standard input as `mode` makes it.
 HANDLE input_handle(Mode mode) {
   if (mode == Mode::None) return nullptr;
+  if (mode == Mode::ConsoleWithoutLineInput) return console_without_line_input();
   if (mode == Mode::OverlappedFile) return overlapped_file("stdin.txt", GENERIC_READ, OPEN_EXISTING);
   if (mode == Mode::HeaderFile) return file_past_header();
   if (mode == Mode::PlainFile) return inheritable_file("stdin.txt", GENERIC_READ, OPEN_EXISTING, 0);
