@@ -99,6 +99,27 @@ function(matris_windows_missing var)
   set(${var} ${missing} PARENT_SCOPE)
 endfunction()
 
+# matris_skip_windows_test(NAME LABELS WHAT PACKAGE...): registers NAME as a
+# test that reports itself skipped, since WHAT did not run for want of the
+# Debian packages named; with MATRIS_REQUIRE_WINDOWS=1 in the environment of
+# the configuration (a run that must cover Windows, .ci/run) it fails
+# instead.
+function(matris_skip_windows_test name labels what)
+  list(LENGTH ARGN count)
+  string(REPLACE ";" ", " packages "${ARGN}")
+  if(count GREATER 1)
+    set(why "${what} did not run (Debian packages ${packages})")
+  else()
+    set(why "${what} did not run (Debian package ${packages})")
+  endif()
+  if("$ENV{MATRIS_REQUIRE_WINDOWS}")
+    matris_add_skipped_test(${name} "${labels}" "${why}" FAIL_INSTEAD)
+    message(WARNING "MATRIS_REQUIRE_WINDOWS is set, but ${why}")
+  else()
+    matris_add_skipped_test(${name} "${labels}" "${why}")
+  endif()
+endfunction()
+
 # One Wine prefix, made once by windows_wine_prefix and removed by
 # windows_wine_prefix_removed, serves every test run under Wine: each that
 # needs it requires the fixture wine_prefix and finds the prefix through the
@@ -161,20 +182,8 @@ else()
   if(NOT TARGET matris_e2e_tests)
     list(APPEND missing libgtest-dev)
   endif()
-  list(LENGTH missing count)
+  matris_skip_windows_test(windows_e2e "e2e;windows" "the Windows tests" ${missing})
   string(REPLACE ";" ", " missing "${missing}")
-  if(count GREATER 1)
-    set(why "the Windows tests did not run (Debian packages ${missing})")
-  else()
-    set(why "the Windows tests did not run (Debian package ${missing})")
-  endif()
-  if("$ENV{MATRIS_REQUIRE_WINDOWS}")
-    # A run that must cover Windows (.ci/run) fails instead.
-    matris_add_skipped_test(windows_e2e "e2e;windows" "${why}" FAIL_INSTEAD)
-    message(WARNING "MATRIS_REQUIRE_WINDOWS is set, but ${why}")
-  else()
-    matris_add_skipped_test(windows_e2e "e2e;windows" "${why}")
-  endif()
   if(MATRIS_MINGW_CXX)
     message(STATUS "Windows target: ${MATRIS_EXE}, not tested, missing: ${missing}")
   else()
