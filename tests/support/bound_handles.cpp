@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -141,6 +142,12 @@ Terminal open_terminal(TerminalSetting setting) {
   return t;
 }
 
+// A slave descriptor of the terminal of `master` that is an open of its own,
+// so that its non-blocking flag is not the child's.
+Fd peer_of(const Fd& master) {
+  return lifted(ioctl(master.get(), TIOCGPTPEER, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC), "TIOCGPTPEER");
+}
+
 std::string all_input(const RunRequest& request) {
   std::string bytes;
   for (const InputChunk& chunk : request.input) bytes += chunk.bytes;
@@ -167,6 +174,7 @@ void bind_stdin_terminal(const RunRequest& request, BoundHandles& b) {
   Terminal t = open_terminal(request.terminal);
   b.stdin_mode = terminal_mode_of(t.slave.get());
   b.stdin_writer = lifted(dup(t.master.get()), "dup");
+  b.stdin_peer = peer_of(t.master);
   b.stdin_master = std::move(t.master);
   b.controlling = t.slave.get();
   b.child[0] = std::move(t.slave);
@@ -228,6 +236,7 @@ void bind_stdin(const RunRequest& request, const TempDir& scratch, BoundHandles&
 
 void bind_stdout_terminal(BoundHandles& b) {
   Terminal t = open_terminal(TerminalSetting::Typing);
+  b.stdout_peer = peer_of(t.master);
   b.stdout_reader = std::move(t.master);
   if (b.controlling < 0) b.controlling = t.slave.get();
   b.child[1] = std::move(t.slave);
@@ -247,6 +256,7 @@ void bind_stdout(const RunRequest& request, const TempDir& scratch, BoundHandles
       } else {
         b.child[1] = lifted(dup(b.child[0].get()), "dup");
         b.stdout_reader = std::move(b.stdin_master);
+        b.stdout_peer = std::move(b.stdin_peer);
       }
       break;
     case StdoutKind::SecondTerminal: bind_stdout_terminal(b); break;

@@ -40,6 +40,12 @@ struct BoundHandles {
   Fd stdin_master;       // stdin's terminal master when stdout is elsewhere
   Fd stdout_reader;      // pipe read end or terminal master for output
   Fd stderr_reader;
+  // The runner's own slave descriptor, opened apart and non-blocking, of the
+  // terminal that stdout_reader and of the one that stdin_master reads: it
+  // keeps the master from reporting its end before the runner says so, and
+  // carries the end mark (see program_runner.cpp).
+  Fd stdout_peer;
+  Fd stdin_peer;
   std::string stdout_file;  // a file of the output, read after the run
   std::string filler;       // what a full non-blocking pipe held before the start
   TerminalMode stdin_mode;  // standard input a terminal: the mode it was set to

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <string_view>
 
 #include "bound_handles.h"
 
@@ -130,12 +131,33 @@ long peak_memory_of(pid_t pid) {
 
 struct Capture;
 
+// A terminal whose master the runner reads. A master may report its end
+// (EIO) as the last slave descriptor closes while the bytes written just
+// before are still on their way to it, and hand them over only later (a
+// few runs in a million of a program that writes and exits at once lost
+// their last bytes so, under load). The runner therefore holds a slave
+// descriptor of its own, the peer, until the started process is reaped, and
+// then writes an end mark through it. A terminal delivers its bytes in
+// order: once the mark has been read, so has every byte the process wrote.
+// The mark is taken out of the captured bytes and the peer closed; from
+// then on the master ends when whatever the process left behind lets go of
+// the terminal.
+struct EndMark {
+  Fd& master;
+  Fd& peer;
+  std::string& sink;
+  std::size_t sent = 0;       // bytes of the mark written so far
+  std::size_t may_begin = 0;  // the sink's size as the mark began to go out
+};
+
+// Bytes that no output processing a terminal can be set to changes.
+constexpr std::string_view kEndMark = "\x1b[MATRIS-RUNNER-END]";
+
 // Feeds the child its input and collects its output until it and every
 // stream have ended, or its time is up.
 class Pump {
  public:
-  Pump(const RunRequest& request, BoundHandles& handles, RunResult& result)
-      : request_(request), b_(handles), result_(result) {}
+  Pump(const RunRequest& request, BoundHandles& handles, RunResult& result);
   void run(Launch& launch);
 
  private:
@@ -147,6 +169,7 @@ class Pump {
   bool message_input() const;
   bool chunk_due(const InputChunk& chunk) const;
   bool child_ended() const;
+  void settle_terminals();
   void drain_all();
   bool paced(const Fd& fd) const;
   void drain_stream(Fd& fd, const Capture& capture);
@@ -168,9 +191,16 @@ class Pump {
   Clock::time_point start_;
   Clock::time_point last_chunk_sent_;
   Clock::time_point next_bite_;  // when a paced stream may be read again
+  std::vector<EndMark> end_marks_;
   std::size_t chunk_ = 0;
   std::size_t chunk_offset_ = 0;
 };
+
+Pump::Pump(const RunRequest& request, BoundHandles& handles, RunResult& result)
+    : request_(request), b_(handles), result_(result) {
+  if (b_.stdout_peer.is_open()) end_marks_.push_back({b_.stdout_reader, b_.stdout_peer, result_.out});
+  if (b_.stdin_peer.is_open()) end_marks_.push_back({b_.stdin_master, b_.stdin_peer, result_.stdin_terminal});
+}
 
 void Pump::start(Launch& launch) {
   std::vector<char*> argv = pointers(launch.argv);
@@ -180,8 +210,8 @@ void Pump::start(Launch& launch) {
   if (pid_ < 0) throw SetupError("fork failed");
   if (pid_ == 0) become_program(launch, b_, argv.data(), envp.data(), tracing_);
   exit_fd_ = Fd(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
-  // The terminals' slaves go with child[]: only the child holds them now, so
-  // their masters report EIO once it (and anything it started) is gone.
+  // The child's copies go with child[]: of a terminal the runner now holds
+  // only its peer, and closes it once the child has ended (EndMark).
   for (Fd& fd : b_.child) fd.reset();
   for (const Fd* fd : {&b_.stdin_writer, &b_.stdin_master, &b_.stdout_reader, &b_.stderr_reader}) {
     if (fd->is_open()) set_nonblocking(fd->get());
@@ -348,6 +378,37 @@ void Pump::drain_all() {
   drain_stream(b_.stderr_reader, {"standard error", result_.err, result_.early_ends, ended});
 }
 
+// Writes what the terminal takes of the rest of `mark`; a terminal that
+// takes none now is tried again later, one hung up never.
+void send_end_mark(EndMark& mark) {
+  if (mark.sent == 0) mark.may_begin = mark.sink.size();
+  const ssize_t n = write(mark.peer.get(), kEndMark.data() + mark.sent, kEndMark.size() - mark.sent);
+  if (n > 0) {
+    mark.sent += static_cast<std::size_t>(n);
+  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    mark.peer.reset();
+  }
+}
+
+// Once the started process is reaped: each terminal's end mark is sent, and
+// once it is back, taken out and its peer closed. A master the runner closed
+// (a hang-up) needs no mark.
+void Pump::settle_terminals() {
+  for (EndMark& mark : end_marks_) {
+    if (!mark.peer.is_open()) continue;
+    if (!mark.master.is_open()) {
+      mark.peer.reset();
+    } else if (!reaped_) {
+      continue;
+    } else if (mark.sent < kEndMark.size()) {
+      send_end_mark(mark);
+    } else if (const std::size_t at = mark.sink.find(kEndMark, mark.may_begin); at != std::string::npos) {
+      mark.sink.erase(at, kEndMark.size());
+      mark.peer.reset();
+    }
+  }
+}
+
 void Pump::on_stop(int status) {
   int pass_on = WSTOPSIG(status);
   if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
@@ -447,6 +508,7 @@ void Pump::run(Launch& launch) {
     drain_all();
     feed_input();
     reap();
+    settle_terminals();
     if (done()) return;
     wait_for_events();
   }
