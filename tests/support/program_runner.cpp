@@ -288,8 +288,9 @@ void Pump::feed_input() {
 }
 
 // A stream that reached its end while the started process still ran: how,
-// for the messages of a failed test (a terminal's master, for one, ends only
-// once no process holds its slave).
+// for the messages of a failed test (a pipe's or a socket's; a terminal's
+// master cannot end before the process does, since the runner holds a slave
+// of its own until then: see EndMark).
 std::string early_end(const char* name, ssize_t n, int error, std::size_t bytes) {
   return std::string(name) + " ended while the run went on, after " + std::to_string(bytes) +
          " bytes: " + (n == 0 ? std::string("a read gave 0") : std::string("a read failed: ") + std::strerror(error)) +
